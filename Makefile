@@ -1,0 +1,30 @@
+# Thin front door: each target does its own set-up on a fresh Debian 12 machine.
+WERROR ?= $(if $(CI),ON,OFF)
+JOBS ?= $(shell nproc)
+
+.PHONY: deps play test bench build release clean
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	cmake --preset dev -DTHRONG_WERROR=$(WERROR)
+	cmake --build --preset dev -j $(JOBS)
+
+release: deps
+	cmake --preset release -DTHRONG_WERROR=$(WERROR)
+	cmake --build --preset release -j $(JOBS)
+
+# A window once the renderer exists; until then, and where there is no display,
+# a headless match that prints what happens.
+play: release
+	./build/release/throng --headless --seconds 30
+
+test: build
+	ctest --preset dev
+
+bench: release
+	./build/release/bench_ecs --benchmark_counters_tabular=true
+
+clean:
+	rm -rf build

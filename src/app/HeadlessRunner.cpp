@@ -1,0 +1,170 @@
+#include "HeadlessRunner.h"
+
+#include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "Files.h"
+#include "Paths.h"
+#include "content/StarterScenes.h"
+#include "ecs/components/Records.h"
+#include "ecs/frame/ECSGameController.h"
+
+namespace App {
+
+using namespace Platform;
+
+namespace {
+
+Ecs::ECSGameController* FindController(Engine& engine) {
+    for (ObjectRef ref : engine.scene.Objects())
+        if (!engine.scene.Get(ref).isTemplate)
+            if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) return c;
+    return nullptr;
+}
+
+template <class... T>
+EcsFilter& FilterOf(EcsWorld& world) {
+    return world.GetFilter(RecordMask::Of<T...>(), RecordMask{});
+}
+
+std::string Hex(std::uint64_t v) {
+    std::ostringstream s;
+    s << std::hex << std::setw(16) << std::setfill('0') << v;
+    return s.str();
+}
+
+class Progress {
+public:
+    Progress(std::ostream& out, double totalSeconds, bool bar) : out_(out), total_(totalSeconds), bar_(bar) {}
+
+    void Update(const Engine& engine, std::size_t entities) {
+        const double t = engine.time.time;
+        if (bar_ && total_ > 0) {
+            const int width = 30;
+            const int filled = static_cast<int>(std::min(1.0, t / total_) * width);
+            out_ << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << std::fixed
+                 << std::setprecision(1) << t << "/" << total_ << " s" << std::flush;
+        }
+        if (t + 1e-9 >= nextLine_) {
+            if (bar_) out_ << "\r\033[K";
+            out_ << "t=" << std::fixed << std::setprecision(1) << t << "s frame " << engine.time.frameCount
+                 << " entities " << entities << " objects " << engine.scene.ObjectCount() << "\n";
+            nextLine_ += 10.0;
+        }
+    }
+    void Finish() {
+        if (bar_) out_ << "\r\033[K" << std::flush;
+    }
+
+private:
+    std::ostream& out_;
+    double total_;
+    bool bar_;
+    double nextLine_ = 10.0;
+};
+
+}  // namespace
+
+std::uint64_t StateHash(Engine& engine) {
+    StateHasher h;
+    if (auto* controller = FindController(engine); controller && controller->world) controller->world->Hash(h);
+    engine.HashScene(h);
+    return h.Value();
+}
+
+nlohmann::ordered_json Summarise(Engine& engine, const Options& options, double wallSeconds) {
+    using json = nlohmann::ordered_json;
+    json crowds = json::array();
+    int kills = 0;
+    int neutrals = 0;
+    auto* controller = FindController(engine);
+    if (controller && controller->world) {
+        EcsWorld& world = *controller->world;
+        for (Entity e : FilterOf<Ecs::UnitParentComponent>(world)) {
+            const auto& crowd = world.Get<Ecs::UnitParentComponent>(e);
+            Vec3 pos = engine.scene.Exists(crowd.transform) ? engine.scene.WorldPosition(crowd.transform.object) : Vec3(0);
+            crowds.push_back({{"id", crowd.playerId},
+                              {"name", crowd.playerName},
+                              {"unitType", crowd.unitType},
+                              {"units", crowd.unitsCount},
+                              {"pos", {pos.x, pos.y, pos.z}}});
+        }
+        Entity counter = FilterOf<Ecs::PlayerKillsComponent>(world).First();
+        if (!counter.IsNull()) kills = world.Get<Ecs::PlayerKillsComponent>(counter).count;
+        for (Entity e : FilterOf<Ecs::NeutralTag>(world))
+            if (!world.Has<Ecs::HealthComponent>(e)) ++neutrals;
+    }
+    json stats = json::object();
+    for (const char* name : {"recruits", "deaths", "kills", "shots", "carriers", "pickups", "typeChanges"})
+        stats[name] = 0;
+    for (const auto& [name, value] : engine.telemetry.Counters()) stats[name] = value;
+    return json{{"seed", options.seed},
+                {"level", options.level},
+                {"frames", engine.time.frameCount},
+                {"gameSeconds", engine.time.time},
+                {"wallSeconds", wallSeconds},
+                {"result", engine.telemetry.result},
+                {"kills", kills},
+                {"crowds", crowds},
+                {"neutrals", neutrals},
+                {"stats", stats},
+                {"stateHash", Hex(StateHash(engine))}};
+}
+
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
+    const auto wallStart = std::chrono::steady_clock::now();
+
+    JsonSettingsStore settings(ResolveSettingsPath(options.settingsPath), progress);
+    RecordingHaptics haptics;
+    RecordingAnalytics analytics;
+    StderrLog log;
+    EngineServices services;
+    services.settings = &settings;
+    services.haptics = &haptics;
+    services.analytics = &analytics;
+    services.log = &log;
+    Engine engine(services, options.seed);
+    engine.time.fixedDeltaTime = 0.02f;
+
+    Content::RegisterStarterScenes(engine);
+    engine.LoadSceneNow(Content::kMenuScene);
+    Content::StartLevel(engine);
+
+    const double seconds = options.seconds.value_or(60.0);
+    const bool byFrames = options.frames.has_value();
+    const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds;
+    Progress bar(progress, total, isatty(STDERR_FILENO) == 1);
+    progress << "throng: headless, seed " << options.seed << ", level " << options.level << ", "
+             << (byFrames ? std::to_string(*options.frames) + " frames" : std::to_string(seconds) + " s") << " at dt "
+             << options.dt << "\n";
+
+    std::int64_t frame = 0;
+    while (byFrames ? frame < *options.frames : engine.time.time + 1e-9 < seconds) {
+        engine.Frame(options.dt);
+        ++frame;
+        auto* controller = FindController(engine);
+        bar.Update(engine, controller && controller->world ? controller->world->EntityCount() : 0);
+        if (engine.telemetry.result != "running") break;
+    }
+    bar.Finish();
+
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const std::string line = Summarise(engine, options, wall).dump();
+    out << line << "\n" << std::flush;
+    if (!options.reportPath.empty()) {
+        try {
+            Files::WriteAtomic(options.reportPath, line + "\n");
+        } catch (const std::exception& e) {
+            progress << "throng: --report: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace App

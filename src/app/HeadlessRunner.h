@@ -1,0 +1,23 @@
+// Plays the game scene without a window and reports what happened.
+#pragma once
+
+#include <iosfwd>
+
+#include <nlohmann/json.hpp>
+
+#include "Options.h"
+#include "scene/Engine.h"
+
+namespace App {
+
+// Runs the game as the options ask; prints progress on `progress` and the JSON
+// summary line on `out`. Returns the process exit code.
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress);
+
+// The summary of a running or finished game scene.
+nlohmann::ordered_json Summarise(Platform::Engine& engine, const Options& options, double wallSeconds);
+
+// Hash over every entity's records and every object's transform.
+std::uint64_t StateHash(Platform::Engine& engine);
+
+}  // namespace App

@@ -1,0 +1,26 @@
+// What the command line asks the program to do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace App {
+
+struct Options {
+    bool headless = false;
+    std::optional<std::int64_t> frames;   // run this many frames
+    std::optional<double> seconds;        // or this many game seconds
+    float dt = 1.0f / 60.0f;              // seconds per frame
+    std::uint64_t seed = 1;
+    int level = 0;
+    std::string dataDir;                  // authored data
+    std::string settingsPath;             // empty: THRONG_SETTINGS, then the XDG data directory
+    std::string reportPath;               // also write the summary here
+};
+
+// Parses argv. Returns the exit code to stop with (0 after --help, 2 on bad
+// usage, having printed why), or nothing to go on.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options);
+
+}  // namespace App

@@ -1,0 +1,57 @@
+// Generational handles to scene objects and to the parts attached to them.
+// A handle never dangles: once its object is destroyed the generation no longer
+// matches and the scene reports it as gone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Platform {
+
+struct ObjectRef {
+    std::uint32_t index = 0;       // slot in the object store; 0 is never used
+    std::uint32_t generation = 0;  // bumped each time the slot is freed
+
+    bool IsNull() const { return index == 0; }
+    bool operator==(const ObjectRef&) const = default;
+};
+
+// A typed view of an object: the transform, a collider or a label of that object.
+// Each object carries at most one part of each kind, so the object names the part.
+template <class Kind>
+struct PartRef {
+    ObjectRef object;
+
+    bool IsNull() const { return object.IsNull(); }
+    bool operator==(const PartRef&) const = default;
+};
+
+struct TransformKind;
+struct TemplateKind;
+struct CapsuleColliderKind;
+struct SphereColliderKind;
+struct LineRendererKind;
+struct TextLabelKind;
+struct AnimatorKind;
+struct ParticleEffectKind;
+
+using TransformRef = PartRef<TransformKind>;
+using TemplateRef = PartRef<TemplateKind>;  // root of an object tree kept outside the scene
+using CapsuleColliderRef = PartRef<CapsuleColliderKind>;
+using SphereColliderRef = PartRef<SphereColliderKind>;
+using LineRendererRef = PartRef<LineRendererKind>;
+using TextLabelRef = PartRef<TextLabelKind>;
+using AnimatorRef = PartRef<AnimatorKind>;
+using ParticleEffectRef = PartRef<ParticleEffectKind>;
+
+// One behaviour on an object. Slots are never reused within an object, so a
+// reference stays valid when other behaviours (providers) are removed.
+struct BehaviourRef {
+    ObjectRef object;
+    std::uint32_t slot = 0;
+
+    bool IsNull() const { return object.IsNull(); }
+    bool operator==(const BehaviourRef&) const = default;
+};
+
+}  // namespace Platform

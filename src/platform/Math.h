@@ -1,0 +1,32 @@
+// Vector, rotation and colour types shared by the engine layer and the game.
+// Plain IEEE float math only: the simulation must give the same bits on every build.
+#pragma once
+
+#include <cstdint>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace Platform {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+// Four floats, each 0 to 1.
+struct Color {
+    float r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Color&) const = default;
+};
+
+// Four 8-bit channels, as colours are authored.
+struct Color32 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Color32&) const = default;
+    Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+};
+
+inline Quat IdentityRotation() { return Quat(1, 0, 0, 0); }
+
+}  // namespace Platform

@@ -1,0 +1,30 @@
+// The game's one random generator (PCG32), with draw rules that do not depend on
+// the standard library's distributions, so seeded games match on every build.
+#pragma once
+
+#include <cstdint>
+
+namespace Platform {
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) { Seed(seed); }
+
+    void Seed(std::uint64_t seed);
+    std::uint32_t NextU32();
+
+    // Integer in [min, max); returns min when max <= min.
+    int Range(int min, int max);
+    // Float in [min, max], both ends included.
+    float Range(float min, float max);
+    // Float in [0, 1], both ends included.
+    float Value();
+
+    std::uint64_t State() const { return state_; }
+
+private:
+    std::uint64_t state_ = 0;
+    std::uint64_t increment_ = 0;
+};
+
+}  // namespace Platform

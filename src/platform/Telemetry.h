@@ -1,0 +1,26 @@
+// Named counters and the match result, filled by the game and read by the
+// headless runner's report. Purely observational: nothing reads them back.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Platform {
+
+class Telemetry {
+public:
+    void Add(const std::string& counter, std::int64_t amount = 1) { counters_[counter] += amount; }
+    std::int64_t Get(const std::string& counter) const {
+        auto it = counters_.find(counter);
+        return it == counters_.end() ? 0 : it->second;
+    }
+    const std::map<std::string, std::int64_t>& Counters() const { return counters_; }
+
+    std::string result = "running";  // "running", "win" or "lose"
+
+private:
+    std::map<std::string, std::int64_t> counters_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,81 @@
+// A live set of the entities that carry every record of an include mask and none
+// of an exclude mask.
+//
+// Iteration order: entities in the order they joined the filter; when one
+// leaves, the last member takes its place. The order therefore depends only on
+// the sequence of record changes, never on addresses or hashing.
+//
+// While any iteration of the filter is open (nested ones included), membership
+// changes are held back and applied, in the order they happened, when the
+// outermost iteration ends: a loop sees exactly the members it started with.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "EcsEntity.h"
+#include "EcsRecordType.h"
+
+namespace Platform {
+
+class EcsWorld;
+
+class EcsFilter {
+public:
+    EcsFilter(EcsWorld& world, const RecordMask& include, const RecordMask& exclude);
+    EcsFilter(const EcsFilter&) = delete;
+    EcsFilter& operator=(const EcsFilter&) = delete;
+
+    class Sentinel {};
+    class Iterator {
+    public:
+        Iterator(EcsFilter* filter) : filter_(filter) { filter_->Lock(); }
+        Iterator(const Iterator& other) : filter_(other.filter_), position_(other.position_) { filter_->Lock(); }
+        Iterator& operator=(const Iterator&) = delete;
+        ~Iterator() { filter_->Unlock(); }
+
+        Entity operator*() const { return filter_->dense_[position_]; }
+        Iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        bool operator!=(Sentinel) const { return position_ < filter_->dense_.size(); }
+        bool operator==(Sentinel s) const { return !(*this != s); }
+
+    private:
+        EcsFilter* filter_;
+        std::size_t position_ = 0;
+    };
+
+    Iterator begin() { return Iterator(this); }
+    Sentinel end() { return {}; }
+
+    std::size_t Count() const { return dense_.size(); }
+    bool Empty() const { return dense_.empty(); }
+    // The first member in iteration order, or a null handle when there is none.
+    Entity First() const { return dense_.empty() ? Entity{} : dense_.front(); }
+    Entity At(std::size_t position) const { return dense_[position]; }
+    bool IsIterating() const { return lockCount_ > 0; }
+
+    const RecordMask& Include() const { return include_; }
+    const RecordMask& Exclude() const { return exclude_; }
+
+private:
+    friend class EcsWorld;
+
+    void Lock() { ++lockCount_; }
+    void Unlock();
+    // The world calls this whenever an entity's records change or it dies.
+    void OnEntityChanged(std::uint32_t index);
+    void Refresh(std::uint32_t index);
+
+    EcsWorld& world_;
+    RecordMask include_;
+    RecordMask exclude_;
+    std::vector<Entity> dense_;
+    std::vector<std::int32_t> position_;  // by entity index; -1 when not a member
+    int lockCount_ = 0;
+    std::vector<std::uint32_t> pending_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,137 @@
+// Scene behaviours: code attached to an object, called by the engine.
+//
+// Hooks, in the order the engine frame calls them: Start (once, before the
+// object's first update, while the object is active), FixedUpdate (each fixed
+// step), Update, OnDestroy (when the object, or an ancestor, is destroyed).
+// Trigger contacts and taps arrive from the contacts layer and the input layer.
+//
+// Operations invoked by name after a delay ("EnableCollider") are listed by each
+// class in a static table; naming an operation that is not listed throws.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../Handles.h"
+#include "../Reflect.h"
+#include "../ecs/EcsRecordType.h"
+#include "FieldVisitor.h"
+
+namespace Platform {
+
+class Engine;
+
+struct TriggerContact {
+    ObjectRef self;       // the object whose collider reports the contact
+    ObjectRef other;      // the object carrying the other collider
+    std::string otherTag;
+    std::string otherLayer;
+};
+
+class Behaviour {
+public:
+    virtual ~Behaviour() = default;
+
+    virtual std::string_view ClassName() const = 0;
+    virtual std::unique_ptr<Behaviour> Clone() const = 0;
+    // Authored fields; the default has none.
+    virtual void VisitFields(FieldVisitor&) {}
+    virtual bool HasOperation(std::string_view) const { return false; }
+    virtual void InvokeOperation(std::string_view name) { ThrowUnknownOperation(name); }
+
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(const TriggerContact&) {}
+    virtual void OnTriggerExit(const TriggerContact&) {}
+    virtual void OnTap() {}
+
+    Engine& engine() const;
+    ObjectRef object() const { return object_; }
+    BehaviourRef self() const { return BehaviourRef{object_, slot_}; }
+    bool IsStarted() const { return started_; }
+
+    bool enabled = true;
+
+protected:
+    Behaviour() = default;
+    Behaviour(const Behaviour&) = default;
+    Behaviour& operator=(const Behaviour&) = default;
+
+    [[noreturn]] void ThrowUnknownOperation(std::string_view name) const {
+        throw std::logic_error("no operation \"" + std::string(name) + "\" on behaviour " + std::string(ClassName()));
+    }
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+    ObjectRef object_;
+    std::uint32_t slot_ = 0;
+    bool started_ = false;
+};
+
+namespace detail {
+template <class T>
+constexpr std::string_view ShortTypeName() {
+    std::string_view full = PrettyTypeName<T>();
+    auto colon = full.rfind("::");
+    return colon == std::string_view::npos ? full : full.substr(colon + 2);
+}
+}  // namespace detail
+
+// Table of operations that may be invoked by name on a behaviour class.
+template <class Derived>
+struct OperationTable {
+    std::vector<std::pair<std::string_view, void (Derived::*)()>> entries;
+
+    void (Derived::*Find(std::string_view name) const)() {
+        for (auto& [n, fn] : entries)
+            if (n == name) return fn;
+        return nullptr;
+    }
+};
+
+// Base for concrete behaviours: gives them their class name, copying for
+// templates, field visiting (through THRONG_REFLECT on the class, if declared)
+// and named operations (through a static Operations() table, if declared):
+//
+//   class UnitParentController : public BehaviourOf<UnitParentController> {
+//   public:
+//       static const OperationTable<UnitParentController>& Operations();
+//       void EnableCollider();
+//   };
+template <class Derived, class Base = Behaviour>
+class BehaviourOf : public Base {
+public:
+    std::string_view ClassName() const override { return detail::ShortTypeName<Derived>(); }
+    std::unique_ptr<Behaviour> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    void VisitFields(FieldVisitor& visitor) override {
+        Base::VisitFields(visitor);
+        if constexpr (requires(Derived& d) { Reflect(d, visitor); }) Reflect(static_cast<Derived&>(*this), visitor);
+    }
+    bool HasOperation(std::string_view name) const override {
+        if constexpr (requires { Derived::Operations(); })
+            return Derived::Operations().Find(name) != nullptr || Base::HasOperation(name);
+        else
+            return Base::HasOperation(name);
+    }
+    void InvokeOperation(std::string_view name) override {
+        if constexpr (requires { Derived::Operations(); }) {
+            if (auto fn = Derived::Operations().Find(name)) {
+                (static_cast<Derived*>(this)->*fn)();
+                return;
+            }
+        }
+        Base::InvokeOperation(name);
+    }
+};
+
+}  // namespace Platform

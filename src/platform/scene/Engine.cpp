@@ -1,0 +1,409 @@
+#include "Engine.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Platform {
+
+Engine& Behaviour::engine() const {
+    if (!engine_) throw std::logic_error("behaviour " + std::string(ClassName()) + " is not attached to an object");
+    return *engine_;
+}
+
+namespace {
+
+// Points references into the template's tree at the copy's parts.
+class ReferenceRemapper final : public FieldVisitor {
+public:
+    explicit ReferenceRemapper(const std::map<std::uint32_t, ObjectRef>& copies, const Scene& scene)
+        : copies_(copies), scene_(scene) {}
+
+    using FieldVisitor::Visit;
+    void Visit(const char*, ObjectRef& r) override { Remap(r); }
+    void Visit(const char*, std::vector<ObjectRef>& v) override { RemapAll(v); }
+    void Visit(const char*, TransformRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<TransformRef>& v) override { RemapAll(v); }
+    void Visit(const char*, TemplateRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<TemplateRef>& v) override { RemapAll(v); }
+    void Visit(const char*, CapsuleColliderRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<CapsuleColliderRef>& v) override { RemapAll(v); }
+    void Visit(const char*, SphereColliderRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<SphereColliderRef>& v) override { RemapAll(v); }
+    void Visit(const char*, LineRendererRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<LineRendererRef>& v) override { RemapAll(v); }
+    void Visit(const char*, TextLabelRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<TextLabelRef>& v) override { RemapAll(v); }
+    void Visit(const char*, AnimatorRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<AnimatorRef>& v) override { RemapAll(v); }
+    void Visit(const char*, ParticleEffectRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<ParticleEffectRef>& v) override { RemapAll(v); }
+    void Visit(const char*, BehaviourRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<BehaviourRef>& v) override { RemapAll(v); }
+
+private:
+    void Remap(ObjectRef& r) const {
+        if (!scene_.Exists(r)) return;
+        auto it = copies_.find(r.index);
+        if (it != copies_.end()) r = it->second;
+    }
+    template <class T>
+    void RemapAll(std::vector<T>& list) const {
+        for (auto& r : list) {
+            if constexpr (std::is_same_v<T, ObjectRef>)
+                Remap(r);
+            else
+                Remap(r.object);
+        }
+    }
+
+    const std::map<std::uint32_t, ObjectRef>& copies_;
+    const Scene& scene_;
+};
+
+}  // namespace
+
+Engine::Engine(EngineServices services, std::uint64_t seed) : random(seed), services_(services) {
+    if (!services_.settings) services_.settings = (ownSettings_ = std::make_unique<MemorySettingsStore>()).get();
+    if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
+    if (!services_.analytics) services_.analytics = (ownAnalytics_ = std::make_unique<RecordingAnalytics>()).get();
+    if (!services_.log) services_.log = (ownLog_ = std::make_unique<RecordingLog>()).get();
+}
+
+Engine::~Engine() {
+    // Run the destruction hooks of everything still standing, so behaviours that
+    // own resources (the game controller's world) release them in order.
+    std::vector<ObjectRef> roots;
+    for (ObjectRef ref : scene.Objects()) {
+        const SceneObject& o = scene.Get(ref);
+        if (!o.isTemplate && o.parent.IsNull()) roots.push_back(ref);
+    }
+    DestroyNow(roots);
+}
+
+ObjectRef Engine::CreateObject(const ObjectDesc& desc) {
+    const bool isTemplate = !desc.parent.IsNull() && scene.Get(desc.parent).isTemplate;
+    ObjectRef ref = scene.Allocate(desc, isTemplate);
+    if (!isTemplate)
+        for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_)) listener(ref);
+    return ref;
+}
+
+TemplateRef Engine::CreateTemplate(const std::string& name) {
+    if (templates_.count(name)) throw std::logic_error("template \"" + name + "\" already exists");
+    ObjectDesc desc;
+    desc.name = name;
+    TemplateRef ref{scene.Allocate(desc, true)};
+    templates_[name] = ref;
+    return ref;
+}
+
+TemplateRef Engine::FindTemplate(const std::string& name) const {
+    auto it = templates_.find(name);
+    return it == templates_.end() ? TemplateRef{} : it->second;
+}
+
+ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::uint32_t, ObjectRef>& copies,
+                            std::vector<ObjectRef>& created) {
+    const SceneObject& src = scene.Get(source);
+    ObjectDesc desc;
+    desc.name = src.name;
+    desc.parent = parent;
+    desc.localPosition = src.localPosition;
+    desc.localRotation = src.localRotation;
+    desc.localScale = src.localScale;
+    desc.tag = src.tag;
+    desc.layer = src.layer;
+    desc.active = src.activeSelf;
+    ObjectRef copy = scene.Allocate(desc, false);
+    copies[source.index] = copy;
+    created.push_back(copy);
+
+    // Re-fetch: allocation never moves objects, but keep the two names apart.
+    const SceneObject& from = scene.Get(source);
+    SceneObject& to = scene.Get(copy);
+    to.capsule = from.capsule;
+    to.sphere = from.sphere;
+    to.line = from.line;
+    to.text = from.text;
+    to.animator = from.animator;
+    to.particles = from.particles;
+    to.behaviours.reserve(from.behaviours.size());
+    for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
+
+    const std::vector<ObjectRef> children = from.children;
+    for (ObjectRef child : children) CloneTree(child, copy, copies, created);
+    return copy;
+}
+
+ObjectRef Engine::Instantiate(TemplateRef source, const InstantiateDesc& desc) {
+    if (!scene.Exists(source.object)) throw std::logic_error("Instantiate of a template that does not exist");
+    if (!scene.Get(source.object).isTemplate)
+        throw std::logic_error("Instantiate of \"" + scene.Get(source.object).name + "\", which is not a template");
+    if (!desc.parent.IsNull() && scene.Get(desc.parent).isTemplate)
+        throw std::logic_error("Instantiate under a template object");
+
+    std::map<std::uint32_t, ObjectRef> copies;
+    std::vector<ObjectRef> created;
+    ObjectRef root = CloneTree(source.object, desc.parent, copies, created);
+    if (desc.worldPose) {
+        scene.SetWorldRotation(root, desc.rotation);
+        scene.SetWorldPosition(root, desc.position);
+    }
+
+    ReferenceRemapper remapper(copies, scene);
+    for (ObjectRef ref : created) {
+        auto& behaviours = scene.Get(ref).behaviours;
+        for (std::uint32_t slot = 0; slot < behaviours.size(); ++slot) {
+            if (!behaviours[slot]) continue;
+            behaviours[slot]->VisitFields(remapper);
+            Register(*behaviours[slot], ref, slot);
+        }
+    }
+    for (ObjectRef ref : created)
+        for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_))
+            if (scene.Exists(ref)) listener(ref);
+    return root;
+}
+
+void Engine::Register(Behaviour& b, ObjectRef ref, std::uint32_t slot) {
+    b.engine_ = this;
+    b.object_ = ref;
+    b.slot_ = slot;
+    b.started_ = false;
+    if (scene.Get(ref).isTemplate) return;
+    behaviours_.push_back(BehaviourEntry{BehaviourRef{ref, slot}, behaviourOrder_++});
+    pendingStart_.push_back(BehaviourRef{ref, slot});
+}
+
+Behaviour& Engine::Attach(ObjectRef ref, std::unique_ptr<Behaviour> behaviour) {
+    if (!behaviour) throw std::logic_error("Attach of a null behaviour");
+    auto& list = scene.Get(ref).behaviours;
+    list.push_back(std::move(behaviour));
+    const auto slot = static_cast<std::uint32_t>(list.size() - 1);
+    Register(*list.back(), ref, slot);
+    return *list.back();
+}
+
+Behaviour* Engine::Resolve(BehaviourRef ref) {
+    if (!scene.Exists(ref.object)) return nullptr;
+    auto& list = scene.Get(ref.object).behaviours;
+    return ref.slot < list.size() ? list[ref.slot].get() : nullptr;
+}
+
+void Engine::RemoveBehaviour(BehaviourRef ref) {
+    if (!scene.Exists(ref.object)) return;
+    auto& list = scene.Get(ref.object).behaviours;
+    if (ref.slot < list.size()) list[ref.slot].reset();
+}
+
+void Engine::Destroy(ObjectRef ref) {
+    if (!scene.Exists(ref)) return;  // already gone: nothing to do
+    SceneObject& o = scene.Get(ref);
+    if (o.isTemplate) throw std::logic_error("Destroy of template object \"" + o.name + "\"");
+    if (o.destroyQueued) return;
+    o.destroyQueued = true;
+    destroyQueue_.push_back(ref);
+}
+
+void Engine::Destroy(ObjectRef ref, float delaySeconds) {
+    if (!scene.Exists(ref)) return;
+    if (scene.Get(ref).isTemplate) throw std::logic_error("Destroy of template object \"" + scene.Get(ref).name + "\"");
+    delayed_.push_back(Delayed{time.time + delaySeconds, delayedSequence_++, {}, ref, {}});
+}
+
+void Engine::KeepAlive(ObjectRef root) {
+    SceneObject& o = scene.Get(root);
+    if (!o.parent.IsNull()) throw std::logic_error("KeepAlive of \"" + o.name + "\", which is not a root");
+    o.keepAlive = true;
+}
+
+void Engine::Invoke(BehaviourRef target, const std::string& operation, float delaySeconds) {
+    Behaviour* b = Resolve(target);
+    if (!b) throw std::logic_error("Invoke(\"" + operation + "\") on a behaviour that does not exist");
+    if (!b->HasOperation(operation))
+        throw std::logic_error("Invoke: no operation \"" + operation + "\" on behaviour " + std::string(b->ClassName()));
+    delayed_.push_back(Delayed{time.time + delaySeconds, delayedSequence_++, target, {}, operation});
+}
+
+void Engine::DeliverTriggerEnter(const TriggerContact& contact) {
+    if (!scene.Exists(contact.self)) return;
+    auto& list = scene.Get(contact.self).behaviours;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->enabled) list[i]->OnTriggerEnter(contact);
+}
+
+void Engine::DeliverTriggerExit(const TriggerContact& contact) {
+    if (!scene.Exists(contact.self)) return;
+    auto& list = scene.Get(contact.self).behaviours;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->enabled) list[i]->OnTriggerExit(contact);
+}
+
+void Engine::Tap(ObjectRef ref) {
+    if (!scene.Exists(ref) || !scene.ActiveInHierarchy(ref)) return;
+    auto& list = scene.Get(ref).behaviours;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] && list[i]->enabled) list[i]->OnTap();
+}
+
+void Engine::RegisterScene(int index, SceneBuilder builder) { sceneBuilders_[index] = std::move(builder); }
+
+void Engine::LoadScene(int index) {
+    if (!sceneBuilders_.count(index)) throw std::logic_error("LoadScene: no scene with index " + std::to_string(index));
+    pendingScene_ = index;
+}
+
+void Engine::LoadSceneNow(int index) {
+    if (inFrame_) throw std::logic_error("LoadSceneNow inside a frame; use LoadScene");
+    auto it = sceneBuilders_.find(index);
+    if (it == sceneBuilders_.end()) throw std::logic_error("LoadScene: no scene with index " + std::to_string(index));
+    UnloadScene();
+    activeScene_ = index;
+    it->second(*this);
+}
+
+int Engine::AddCreationListener(CreationListener listener) {
+    creationListeners_[nextListenerId_] = std::move(listener);
+    return nextListenerId_++;
+}
+
+void Engine::RemoveCreationListener(int id) { creationListeners_.erase(id); }
+
+void Engine::Frame(float deltaSeconds) {
+    if (inFrame_) throw std::logic_error("Engine::Frame called from inside a frame");
+    inFrame_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inFrame_};
+
+    float dt = deltaSeconds;
+    if (!(dt >= 0)) dt = 0;  // also catches NaN
+    dt = std::min(dt, time.maximumDeltaTime);
+    time.unscaledDeltaTime = dt;
+    time.deltaTime = dt * time.timeScale;
+    time.time += time.deltaTime;
+    if (services_.pointer) pointer = services_.pointer->Sample(time.time);
+
+    StartPending();
+    RunFixedSteps();
+    UpdateAll();
+    RunDelayed();
+    DestroyQueued();
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        UnloadScene();
+        activeScene_ = index;
+        sceneBuilders_.at(index)(*this);
+    }
+    CompactBehaviours();
+    if (onRender) onRender();
+    ++time.frameCount;
+}
+
+void Engine::StartPending() {
+    std::vector<BehaviourRef> waiting;
+    // Behaviours created by a Start are started in the same pass, before any update.
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        BehaviourRef ref = pendingStart_[i];
+        Behaviour* b = Resolve(ref);
+        if (!b || b->started_) continue;
+        if (!b->enabled || !scene.ActiveInHierarchy(ref.object)) {
+            waiting.push_back(ref);
+            continue;
+        }
+        b->started_ = true;
+        b->Start();
+    }
+    pendingStart_ = std::move(waiting);
+}
+
+template <class Fn>
+void Engine::ForEachBehaviour(Fn&& fn) {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        BehaviourRef ref = behaviours_[i].ref;
+        Behaviour* b = Resolve(ref);
+        if (!b || !b->started_ || !b->enabled || !scene.ActiveInHierarchy(ref.object)) continue;
+        fn(*b);
+    }
+}
+
+void Engine::RunFixedSteps() {
+    fixedAccumulator_ += time.deltaTime;
+    const double step = time.fixedDeltaTime;
+    while (step > 0 && fixedAccumulator_ >= step) {
+        fixedAccumulator_ -= step;
+        for (auto& hook : fixedStepHooks_) hook(time.fixedDeltaTime);
+        ForEachBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+    }
+}
+
+void Engine::UpdateAll() {
+    ForEachBehaviour([](Behaviour& b) { b.Update(); });
+}
+
+void Engine::RunDelayed() {
+    // Work scheduled while this runs waits for a later frame, even with no delay.
+    const std::uint64_t horizon = delayedSequence_;
+    std::vector<Delayed> due;
+    std::vector<Delayed> later;
+    for (auto& d : delayed_) (d.due <= time.time && d.sequence < horizon ? due : later).push_back(std::move(d));
+    delayed_ = std::move(later);
+    std::sort(due.begin(), due.end(),
+              [](const Delayed& a, const Delayed& b) { return a.due != b.due ? a.due < b.due : a.sequence < b.sequence; });
+    for (auto& d : due) {
+        if (!d.destroy.IsNull()) {
+            Destroy(d.destroy);
+            continue;
+        }
+        if (Behaviour* b = Resolve(d.target)) b->InvokeOperation(d.operation);
+    }
+}
+
+void Engine::DestroyQueued() {
+    while (!destroyQueue_.empty()) {
+        std::vector<ObjectRef> batch;
+        batch.swap(destroyQueue_);
+        DestroyNow(batch);
+    }
+}
+
+void Engine::DestroyNow(const std::vector<ObjectRef>& roots) {
+    for (ObjectRef root : roots) {
+        if (!scene.Exists(root)) continue;
+        std::vector<ObjectRef> subtree;
+        scene.CollectSubtree(root, subtree);
+        for (ObjectRef ref : subtree) scene.Get(ref).destroyQueued = true;
+        // Every hook of the tree runs while the whole tree still stands.
+        for (ObjectRef ref : subtree) {
+            if (!scene.Exists(ref)) continue;
+            for (std::size_t slot = 0; slot < scene.Get(ref).behaviours.size(); ++slot) {
+                Behaviour* b = scene.Get(ref).behaviours[slot].get();
+                if (b) b->OnDestroy();
+                if (!scene.Exists(ref)) break;
+            }
+        }
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+            if (scene.Exists(*it)) scene.Free(*it);
+    }
+}
+
+void Engine::UnloadScene() {
+    std::vector<ObjectRef> roots;
+    for (ObjectRef ref : scene.Objects()) {
+        const SceneObject& o = scene.Get(ref);
+        if (!o.isTemplate && o.parent.IsNull() && !o.keepAlive) roots.push_back(ref);
+    }
+    DestroyNow(roots);
+    DestroyQueued();
+}
+
+void Engine::CompactBehaviours() {
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                     [this](const BehaviourEntry& e) { return Resolve(e.ref) == nullptr; }),
+                      behaviours_.end());
+}
+
+}  // namespace Platform

@@ -1,0 +1,197 @@
+// The engine: the scene, behaviours, templates, delayed work, scene loading,
+// time, random numbers and the services the game talks to.
+//
+// One frame (Frame(dt)), in this order:
+//   1. sample the pointer; clamp dt to maximumDeltaTime and scale it
+//   2. start behaviours that have not started (objects active), in creation order
+//   3. fixed steps: as many 0.02 s steps as the accumulated time asks for; each
+//      runs the fixed-step hooks (contacts) and then every FixedUpdate
+//   4. every Update, in creation order (the game controller's pipeline run is one)
+//   5. delayed invocations and delayed destructions that are due, by due time
+//   6. end-of-frame destruction: destruction hooks run, then objects are freed
+//   7. a pending scene load: unload everything not kept alive, build the scene
+//   8. render hook
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../FrameTime.h"
+#include "../Haptics.h"
+#include "../Analytics.h"
+#include "../Log.h"
+#include "../PointerInput.h"
+#include "../Random.h"
+#include "../SettingsStore.h"
+#include "../Telemetry.h"
+#include "Behaviour.h"
+#include "Scene.h"
+
+namespace Platform {
+
+struct InstantiateDesc {
+    ObjectRef parent;  // none: a root
+    // With worldPose the instance's root is placed at position and rotation in
+    // the world; without it, it keeps the template root's local placement
+    // (under parent, or as a root).
+    bool worldPose = true;
+    Vec3 position{0, 0, 0};
+    Quat rotation = IdentityRotation();
+};
+
+// Where the engine finds its services. Any left null gets a quiet in-memory one.
+struct EngineServices {
+    ISettingsStore* settings = nullptr;
+    IHaptics* haptics = nullptr;
+    IAnalytics* analytics = nullptr;
+    ILog* log = nullptr;
+    IPointerSource* pointer = nullptr;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineServices services = {}, std::uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- objects ----
+    ObjectRef CreateObject(const ObjectDesc& desc);
+    // A template root outside the scene, registered by name; children are made
+    // with CreateObject under it.
+    TemplateRef CreateTemplate(const std::string& name);
+    TemplateRef FindTemplate(const std::string& name) const;
+    // Deep copy of a template. References inside its behaviours and provider
+    // values that point into the template's own tree point, on the copy, to
+    // the copy's parts; other references are copied unchanged.
+    ObjectRef Instantiate(TemplateRef source, const InstantiateDesc& desc = {});
+
+    // Destroyed at the end of this frame, children first through their hooks.
+    void Destroy(ObjectRef ref);
+    void Destroy(ObjectRef ref, float delaySeconds);
+    void KeepAlive(ObjectRef root);
+
+    // ---- behaviours ----
+    template <class B, class... Args>
+    B& AddBehaviour(ObjectRef ref, Args&&... args) {
+        return static_cast<B&>(Attach(ref, std::make_unique<B>(std::forward<Args>(args)...)));
+    }
+    Behaviour& Attach(ObjectRef ref, std::unique_ptr<Behaviour> behaviour);
+    template <class B>
+    B* GetBehaviour(ObjectRef ref) {
+        for (auto& b : scene.Get(ref).behaviours)
+            if (auto* typed = dynamic_cast<B*>(b.get())) return typed;
+        return nullptr;
+    }
+    template <class B>
+    B* GetBehaviourInParents(ObjectRef ref) {
+        for (ObjectRef at = ref; !at.IsNull(); at = scene.Parent(at))
+            if (B* b = GetBehaviour<B>(at)) return b;
+        return nullptr;
+    }
+    Behaviour* Resolve(BehaviourRef ref);
+    template <class B>
+    B* Resolve(BehaviourRef ref) {
+        return dynamic_cast<B*>(Resolve(ref));
+    }
+    void RemoveBehaviour(BehaviourRef ref);
+
+    // Calls the named operation after delaySeconds of game time; the name is
+    // checked now. Dropped if the behaviour is gone by then.
+    void Invoke(BehaviourRef target, const std::string& operation, float delaySeconds);
+
+    // ---- events from the contacts and input layers ----
+    void DeliverTriggerEnter(const TriggerContact& contact);
+    void DeliverTriggerExit(const TriggerContact& contact);
+    void Tap(ObjectRef ref);
+
+    // ---- scenes ----
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(int index, SceneBuilder builder);
+    // Takes effect at the end of the current frame.
+    void LoadScene(int index);
+    // Loads at once: for start-up, outside a frame.
+    void LoadSceneNow(int index);
+    int ActiveScene() const { return activeScene_; }
+
+    // ---- the frame ----
+    void Frame(float deltaSeconds);
+    void AddFixedStepHook(std::function<void(float)> hook) { fixedStepHooks_.push_back(std::move(hook)); }
+    std::function<void()> onRender;
+
+    // Called for every new scene object (not templates), in creation order.
+    using CreationListener = std::function<void(ObjectRef)>;
+    int AddCreationListener(CreationListener listener);
+    void RemoveCreationListener(int id);
+
+    // Hash of the scene's transforms; the game adds its entity world.
+    void HashScene(StateHasher& h) const { scene.Hash(h); }
+
+    // ---- state and services ----
+    Scene scene;
+    FrameTime time;
+    Random random;
+    Telemetry telemetry;
+    PointerState pointer;
+
+    ISettingsStore& settings() { return *services_.settings; }
+    IHaptics& haptics() { return *services_.haptics; }
+    IAnalytics& analytics() { return *services_.analytics; }
+    ILog& log() { return *services_.log; }
+
+private:
+    struct Delayed {
+        double due;
+        std::uint64_t sequence;
+        BehaviourRef target;  // an invocation
+        ObjectRef destroy;    // or a destruction
+        std::string operation;
+    };
+    struct BehaviourEntry {
+        BehaviourRef ref;
+        std::uint64_t order;
+    };
+
+    ObjectRef CloneTree(ObjectRef source, ObjectRef parent, std::map<std::uint32_t, ObjectRef>& copies,
+                        std::vector<ObjectRef>& created);
+    void Register(Behaviour& b, ObjectRef ref, std::uint32_t slot);
+    void StartPending();
+    void RunFixedSteps();
+    void UpdateAll();
+    void RunDelayed();
+    void DestroyQueued();
+    void DestroyNow(const std::vector<ObjectRef>& roots);
+    void UnloadScene();
+    void CompactBehaviours();
+    template <class Fn>
+    void ForEachBehaviour(Fn&& fn);
+
+    EngineServices services_;
+    std::unique_ptr<ISettingsStore> ownSettings_;
+    std::unique_ptr<IHaptics> ownHaptics_;
+    std::unique_ptr<IAnalytics> ownAnalytics_;
+    std::unique_ptr<ILog> ownLog_;
+
+    std::map<std::string, TemplateRef> templates_;
+    std::vector<BehaviourEntry> behaviours_;   // creation order
+    std::vector<BehaviourRef> pendingStart_;
+    std::vector<Delayed> delayed_;
+    std::uint64_t delayedSequence_ = 0;
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<std::function<void(float)>> fixedStepHooks_;
+    std::map<int, CreationListener> creationListeners_;
+    int nextListenerId_ = 1;
+    std::map<int, SceneBuilder> sceneBuilders_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    double fixedAccumulator_ = 0;
+    bool inFrame_ = false;
+    std::uint64_t behaviourOrder_ = 0;
+};
+
+}  // namespace Platform

@@ -1,0 +1,43 @@
+// Walks the authored fields of a behaviour or a record through one interface,
+// so the template copier can remap references and the data loader can fill
+// values without knowing the concrete class.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "../Handles.h"
+#include "../Math.h"
+#include "../ecs/EcsEntity.h"
+
+namespace Platform {
+
+#define THRONG_FIELD_KINDS(X)                                                                               \
+    X(bool) X(int) X(float) X(std::string) X(Vec2) X(Vec3) X(Quat) X(Color) X(Color32) X(ObjectRef)         \
+        X(TransformRef) X(TemplateRef) X(CapsuleColliderRef) X(SphereColliderRef) X(LineRendererRef)        \
+            X(TextLabelRef) X(AnimatorRef) X(ParticleEffectRef) X(BehaviourRef) X(Entity)
+
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+
+#define THRONG_FIELD_VISIT(T)                                    \
+    virtual void Visit(const char* name, T& value) { (void)name, (void)value; }      \
+    virtual void Visit(const char* name, std::vector<T>& value) { (void)name, (void)value; }
+    THRONG_FIELD_KINDS(THRONG_FIELD_VISIT)
+#undef THRONG_FIELD_VISIT
+
+    // Fixed-length arrays are visited element by element under the same name.
+    template <class T, std::size_t N>
+    void Visit(const char* name, std::array<T, N>& values) {
+        for (auto& v : values) Visit(name, v);
+    }
+
+    template <class T>
+    void operator()(const char* name, T& value) {
+        Visit(name, value);
+    }
+};
+
+}  // namespace Platform

@@ -1,0 +1,112 @@
+// The object store and scene graph: objects, their hierarchy and transforms.
+// Objects live in stable storage, so a SceneObject& stays valid while the
+// object exists; handles are generational and test as gone once it is freed.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../Handles.h"
+#include "../Math.h"
+#include "../StateHash.h"
+#include "SceneObject.h"
+
+namespace Platform {
+
+enum class Space { Self, World };
+
+struct ObjectDesc {
+    std::string name;
+    ObjectRef parent;        // none: a root
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation = IdentityRotation();
+    Vec3 localScale{1, 1, 1};
+    std::string tag;
+    std::string layer = "Default";
+    bool active = true;
+};
+
+class Scene {
+public:
+    Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Allocation; the engine wraps these with behaviour and conversion bookkeeping.
+    ObjectRef Allocate(const ObjectDesc& desc, bool isTemplate);
+    void Free(ObjectRef ref);
+
+    bool Exists(ObjectRef ref) const {
+        return ref.index > 0 && ref.index < objects_.size() && objects_[ref.index].alive &&
+               objects_[ref.index].generation == ref.generation;
+    }
+    template <class K>
+    bool Exists(PartRef<K> ref) const {
+        return Exists(ref.object);
+    }
+    SceneObject& Get(ObjectRef ref);
+    const SceneObject& Get(ObjectRef ref) const;
+
+    // Every live object (templates included) in creation order.
+    std::vector<ObjectRef> Objects() const;
+    std::size_t ObjectCount() const { return liveCount_; }
+
+    // Hierarchy.
+    ObjectRef Parent(ObjectRef ref) const { return Get(ref).parent; }
+    std::size_t ChildCount(ObjectRef ref) const { return Get(ref).children.size(); }
+    ObjectRef Child(ObjectRef ref, std::size_t index) const;
+    // Re-parents at the end of the new parent's children. With keepWorldPose the
+    // object keeps where it stands in the world; otherwise its local values stay.
+    void SetParent(ObjectRef child, ObjectRef parent, bool keepWorldPose = true);
+    void Detach(ObjectRef child) { SetParent(child, {}, true); }
+    ObjectRef Root(ObjectRef ref) const;
+    bool IsDescendantOf(ObjectRef ref, ObjectRef ancestor) const;
+    // Depth-first, parent before children, in child order.
+    void CollectSubtree(ObjectRef root, std::vector<ObjectRef>& out) const;
+    ObjectRef FindChild(ObjectRef parent, std::string_view name) const;
+    // Path of child names, "Board/Row" below root.
+    ObjectRef FindPath(ObjectRef root, std::string_view path) const;
+
+    // Activity.
+    void SetActive(ObjectRef ref, bool active) { Get(ref).activeSelf = active; }
+    bool ActiveSelf(ObjectRef ref) const { return Get(ref).activeSelf; }
+    bool ActiveInHierarchy(ObjectRef ref) const;
+
+    // Transforms.
+    Vec3 LocalPosition(ObjectRef ref) const { return Get(ref).localPosition; }
+    void SetLocalPosition(ObjectRef ref, Vec3 p) { Get(ref).localPosition = p; }
+    Quat LocalRotation(ObjectRef ref) const { return Get(ref).localRotation; }
+    void SetLocalRotation(ObjectRef ref, Quat q) { Get(ref).localRotation = q; }
+    Vec3 LocalScale(ObjectRef ref) const { return Get(ref).localScale; }
+    void SetLocalScale(ObjectRef ref, Vec3 s) { Get(ref).localScale = s; }
+
+    Mat4 LocalMatrix(ObjectRef ref) const;
+    Mat4 WorldMatrix(ObjectRef ref) const;
+    Vec3 WorldPosition(ObjectRef ref) const;
+    void SetWorldPosition(ObjectRef ref, Vec3 p);
+    Quat WorldRotation(ObjectRef ref) const;
+    void SetWorldRotation(ObjectRef ref, Quat q);
+    // Product of the scales up the chain; exact while no ancestor shears.
+    Vec3 LossyScale(ObjectRef ref) const;
+
+    // Moves along the object's own axes (Space::Self) or the world's.
+    void Translate(ObjectRef ref, Vec3 delta, Space space = Space::Self);
+    // Turns about an axis of the object's own frame or of the world's.
+    void Rotate(ObjectRef ref, Vec3 axis, float degrees, Space space = Space::Self);
+    // Turns the object's forward (+z) towards a world point, keeping up close to worldUp.
+    void LookAt(ObjectRef ref, Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
+    Vec3 Forward(ObjectRef ref) const;
+
+    // Hash of every live object's name, activity, hierarchy and transform.
+    void Hash(StateHasher& h) const;
+
+private:
+    std::deque<SceneObject> objects_;  // index 0 unused
+    std::vector<std::uint32_t> free_;
+    std::size_t liveCount_ = 0;
+    std::uint64_t nextSerial_ = 1;
+};
+
+}  // namespace Platform

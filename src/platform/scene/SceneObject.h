@@ -1,0 +1,49 @@
+// One object of the scene graph (or of a template tree kept outside the scene).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../Handles.h"
+#include "../Math.h"
+#include "Behaviour.h"
+#include "SceneParts.h"
+
+namespace Platform {
+
+struct SceneObject {
+    std::string name;
+    std::string tag;
+    std::string layer = "Default";
+    bool activeSelf = true;
+
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation = IdentityRotation();
+    Vec3 localScale{1, 1, 1};  // a negative x mirrors the object and its children
+
+    ObjectRef parent;
+    std::vector<ObjectRef> children;  // ordered: child index is meaningful
+
+    std::optional<CapsuleCollider> capsule;
+    std::optional<SphereCollider> sphere;
+    std::optional<LineRenderer> line;
+    std::optional<TextLabel> text;
+    std::optional<Animator> animator;
+    std::optional<ParticleEffect> particles;
+
+    // Slots are never reused within an object; removed behaviours leave a hole.
+    std::vector<std::unique_ptr<Behaviour>> behaviours;
+
+    // Bookkeeping of the store.
+    std::uint64_t serial = 0;  // creation order across the whole engine
+    std::uint32_t generation = 0;
+    bool alive = false;
+    bool isTemplate = false;  // part of a template tree, outside the scene
+    bool keepAlive = false;   // survives scene changes (roots only)
+    bool destroyQueued = false;
+};
+
+}  // namespace Platform
