@@ -1,5 +1,7 @@
 #include "Random.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 void Random::Seed(std::uint64_t seed) {
@@ -29,16 +31,11 @@ int Random::Range(int min, int max) {
     return static_cast<int>(min + static_cast<std::int64_t>(draw % span));
 }
 
-float Random::Value() {
-    // 24 bits over 2^24 - 1 steps: every step is equally likely, 0 and 1 included.
-    constexpr float kSteps = static_cast<float>((1u << 24) - 1);
-    return static_cast<float>(NextU32() >> 8) / kSteps;
-}
+float Random::Value() { return ToUnit(NextU32()); }
 
 float Random::Range(float min, float max) {
     if (max <= min) return min;
-    float v = min + (max - min) * Value();
-    return v > max ? max : v;
+    return std::clamp(Lerp(min, max, Value()), min, max);
 }
 
 }  // namespace Platform

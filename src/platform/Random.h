@@ -22,6 +22,14 @@ public:
 
     std::uint64_t State() const { return state_; }
 
+    // How a raw 32-bit draw becomes a float in [0, 1]: the top 24 bits over
+    // 2^24 - 1 steps, so 0 and 1 are both reachable and equally likely.
+    static float ToUnit(std::uint32_t draw) {
+        return static_cast<float>(draw >> 8) / static_cast<float>((1u << 24) - 1);
+    }
+    // Exact at both ends: unit 0 gives min and unit 1 gives max, bit for bit.
+    static float Lerp(float min, float max, float unit) { return min * (1.0f - unit) + max * unit; }
+
 private:
     std::uint64_t state_ = 0;
     std::uint64_t increment_ = 0;

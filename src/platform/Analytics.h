@@ -1,0 +1,73 @@
+// Gameplay analytics: the start and end of each level. Sinks must never throw
+// or stop the game; losing an event is acceptable, losing a frame is not.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+struct AnalyticsEvent {
+    std::string name;     // "game_started", "game_finished"
+    nlohmann::json fields = nlohmann::json::object();
+};
+
+// {"event": name, ...fields}; a field named "event" is overridden by the name.
+nlohmann::json ToJson(const AnalyticsEvent& event);
+
+class IAnalytics {
+public:
+    virtual ~IAnalytics();
+    virtual void GameStarted(const std::string& levelText) = 0;
+    virtual void GameFinished(bool levelComplete, int score, const std::string& levelText) = 0;
+};
+
+// Keeps every event in order, optionally passing each on.
+class RecordingAnalytics : public IAnalytics {
+public:
+    explicit RecordingAnalytics(IAnalytics* forward = nullptr) : forward_(forward) {}
+
+    void GameStarted(const std::string& levelText) override;
+    void GameFinished(bool levelComplete, int score, const std::string& levelText) override;
+    const std::vector<AnalyticsEvent>& Events() const { return events_; }
+    void Clear() { events_.clear(); }
+
+private:
+    IAnalytics* forward_ = nullptr;  // not owned
+    std::vector<AnalyticsEvent> events_;
+};
+
+// Appends one JSON object per line, stamped with the wall-clock time in UTC.
+// The desktop build writes StateHome()/"analytics.jsonl". The first failed append
+// is reported on diagnostics; later ones are dropped silently.
+class JsonLinesAnalytics : public IAnalytics {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit JsonLinesAnalytics(std::filesystem::path path, std::ostream& diagnostics = std::cerr,
+                                Clock clock = {});  // empty: the system clock
+    JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
+    JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
+
+    void GameStarted(const std::string& levelText) override;
+    void GameFinished(bool levelComplete, int score, const std::string& levelText) override;
+
+private:
+    void Append(const AnalyticsEvent& event);
+
+    std::filesystem::path path_;
+    std::ostream& diagnostics_;
+    Clock clock_;
+    bool reportedFailure_ = false;
+};
+
+// "2024-05-01T12:34:56.789Z": ISO 8601, UTC, millisecond precision.
+std::string FormatUtcTime(std::chrono::system_clock::time_point time);
+
+}  // namespace Platform

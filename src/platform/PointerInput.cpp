@@ -1,0 +1,146 @@
+#include "PointerInput.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace Platform {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The whole of text as a finite number, or an explanation of why not.
+std::optional<double> ParseNumber(std::string_view text, const char* what, std::string* reason) {
+    text = Trim(text);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        *reason = std::string(what) + " '" + std::string(text) + "' is not a number";
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) {
+        *reason = std::string(what) + " '" + std::string(text) + "' is not finite";
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool IsPress(const std::vector<ScriptedPointer::Step>& steps, std::size_t i) {
+    return steps[i].down && (i == 0 || !steps[i - 1].down);
+}
+
+}  // namespace
+
+IPointerSource::~IPointerSource() = default;
+
+ScriptedPointer::ScriptedPointer(std::vector<Step> steps) : steps_(std::move(steps)) {
+    for (std::size_t i = 1; i < steps_.size(); ++i) {
+        if (steps_[i].time < steps_[i - 1].time) {
+            std::ostringstream message;
+            message << "ScriptedPointer: step " << i + 1 << " at time " << steps_[i].time
+                    << " comes before step " << i << " at time " << steps_[i - 1].time;
+            throw std::invalid_argument(message.str());
+        }
+    }
+}
+
+std::optional<ScriptedPointer> ScriptedPointer::Parse(std::string_view text, std::string* error) {
+    std::vector<Step> steps;
+    if (Trim(text).empty()) return ScriptedPointer(std::move(steps));
+
+    const auto fail = [&](std::size_t index, std::string_view stepText, const std::string& reason) {
+        if (error) {
+            std::ostringstream message;
+            message << "pointer script step " << index << " '" << stepText << "': " << reason;
+            *error = message.str();
+        }
+        return std::nullopt;
+    };
+
+    std::size_t index = 0;
+    while (true) {
+        ++index;
+        const std::size_t separator = text.find(';');
+        const std::string_view stepText = Trim(text.substr(0, separator));
+        std::string reason;
+
+        if (stepText.empty()) return fail(index, stepText, "empty step");
+        const std::size_t colon = stepText.find(':');
+        if (colon == std::string_view::npos) return fail(index, stepText, "expected 't:x,y' or 't:up'");
+        const std::optional<double> time = ParseNumber(stepText.substr(0, colon), "time", &reason);
+        if (!time) return fail(index, stepText, reason);
+        if (!steps.empty() && *time < steps.back().time) {
+            std::ostringstream message;
+            message << "time " << *time << " is before the previous step's " << steps.back().time;
+            return fail(index, stepText, message.str());
+        }
+
+        const std::string_view where = Trim(stepText.substr(colon + 1));
+        if (where == "up") {
+            if (steps.empty() || !steps.back().down) return fail(index, stepText, "release without a press");
+            steps.push_back({*time, steps.back().position, false});
+        } else {
+            const std::size_t comma = where.find(',');
+            if (comma == std::string_view::npos) return fail(index, stepText, "expected 'x,y' or 'up' after the time");
+            const std::optional<double> x = ParseNumber(where.substr(0, comma), "x", &reason);
+            if (!x) return fail(index, stepText, reason);
+            const std::optional<double> y = ParseNumber(where.substr(comma + 1), "y", &reason);
+            if (!y) return fail(index, stepText, reason);
+            steps.push_back({*time, Vec2(static_cast<float>(*x), static_cast<float>(*y)), true});
+        }
+
+        if (separator == std::string_view::npos) break;
+        text.remove_prefix(separator + 1);
+    }
+    return ScriptedPointer(std::move(steps));
+}
+
+PointerState ScriptedPointer::Sample(double time) {
+    PointerState state;
+
+    // Every press passed since the last sample counts, even if it was released
+    // again before this one: a quick tap must not be lost to a slow frame.
+    std::optional<std::size_t> press;
+    for (; consumed_ < steps_.size() && steps_[consumed_].time <= time; ++consumed_)
+        if (IsPress(steps_, consumed_)) press = consumed_;
+
+    // Only a sample time earlier than the latest one needs the walk back.
+    std::size_t current = consumed_;
+    while (current > 0 && steps_[current - 1].time > time) --current;
+    if (current == 0) return state;
+    const Step& step = steps_[current - 1];
+
+    state.held = step.down;
+    state.downThisFrame = press.has_value();
+    state.position = step.position;
+    if (press && !state.held) {
+        state.position = steps_[*press].position;  // where the tap landed
+    } else if (step.down && current < steps_.size() && steps_[current].down) {
+        const Step& next = steps_[current];
+        const float t = static_cast<float>((time - step.time) / (next.time - step.time));
+        state.position = step.position + (next.position - step.position) * t;
+    }
+    return state;
+}
+
+void ManualPointer::Press(Vec2 position) {
+    // An unsampled earlier press still counts.
+    state.downThisFrame = state.downThisFrame || !state.held;
+    state.held = true;
+    state.position = position;
+}
+
+PointerState ManualPointer::Sample(double time) {
+    lastSampleTime_ = time;
+    const PointerState sampled = state;
+    state.downThisFrame = false;
+    return sampled;
+}
+
+}  // namespace Platform

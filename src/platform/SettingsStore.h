@@ -1,0 +1,72 @@
+// Persistent player settings: a flat map of int and string values by key.
+// Reads of a missing key, or of a value of the other type, give the caller's
+// default, so a hand-edited or older settings file can never break the game.
+#pragma once
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+class ISettingsStore {
+public:
+    virtual ~ISettingsStore();
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual std::string GetString(const std::string& key, const std::string& defaultValue = "") const = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+};
+
+// Kept in memory only; for tests and for runs that must not touch the disk.
+class MemorySettingsStore : public ISettingsStore {
+public:
+    bool HasKey(const std::string& key) const override;
+    int GetInt(const std::string& key, int defaultValue = 0) const override;
+    void SetInt(const std::string& key, int value) override;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void DeleteKey(const std::string& key) override;
+
+private:
+    std::map<std::string, std::variant<int, std::string>> values_;
+};
+
+// A JSON object in one file, rewritten whole and atomically on every change.
+// A file that cannot be read or is not a JSON object is reported once on
+// diagnostics, kept beside the original as "<path>.corrupt" for the player or a
+// bug report, and the store starts from defaults. Write failures are reported and
+// the in-memory value kept: losing a setting must never stop the game.
+// Keys this build does not know are kept and written back unchanged.
+class JsonSettingsStore : public ISettingsStore {
+public:
+    explicit JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics = std::cerr);
+    JsonSettingsStore(const JsonSettingsStore&) = delete;
+    JsonSettingsStore& operator=(const JsonSettingsStore&) = delete;
+
+    bool HasKey(const std::string& key) const override;
+    int GetInt(const std::string& key, int defaultValue = 0) const override;
+    void SetInt(const std::string& key, int value) override;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void DeleteKey(const std::string& key) override;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    void Load();
+    void Save();
+
+    std::filesystem::path path_;
+    std::ostream& diagnostics_;
+    nlohmann::json values_ = nlohmann::json::object();
+    bool lastSaveFailed_ = false;  // so a full disk is reported once, not on every change
+};
+
+}  // namespace Platform

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Files.h"
+#include "Paths.h"
+#include "SettingsStore.h"
+
+namespace fs = std::filesystem;
+using Platform::JsonSettingsStore;
+using Platform::MemorySettingsStore;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/throng-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = dir / "settings.json";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void WriteRaw(const fs::path& where, const std::string& bytes) {
+        std::ofstream(where, std::ios::binary) << bytes;
+    }
+    std::string ReadRaw(const fs::path& where) {
+        std::string error;
+        return Platform::Files::ReadAll(where, &error).value_or("<unreadable: " + error + ">");
+    }
+    nlohmann::json ReadJson(const fs::path& where) { return nlohmann::json::parse(ReadRaw(where)); }
+
+    std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+    fs::path dir;
+    fs::path path;
+};
+
+TEST_F(SettingsFile, ValuesSurviveReopening) {
+    const fs::path nested = dir / "not" / "yet" / "settings.json";
+    std::ostringstream diagnostics;
+    {
+        JsonSettingsStore store(nested, diagnostics);
+        EXPECT_FALSE(store.HasKey("sound"));
+        EXPECT_EQ(store.GetInt("sound", 7), 7);
+        store.SetInt("sound", 1);
+        store.SetInt("level", -42);
+        store.SetString("name", "Ada \xC3\xA9");
+        store.SetString("gone", "x");
+        store.DeleteKey("gone");
+    }
+    JsonSettingsStore reopened(nested, diagnostics);
+    EXPECT_EQ(reopened.GetInt("sound"), 1);
+    EXPECT_EQ(reopened.GetInt("level"), -42);
+    EXPECT_EQ(reopened.GetString("name"), "Ada \xC3\xA9");
+    EXPECT_FALSE(reopened.HasKey("gone"));
+    EXPECT_EQ(diagnostics.str(), "");
+    // No temporary siblings left behind by the atomic writes.
+    EXPECT_EQ(std::distance(fs::directory_iterator(nested.parent_path()), fs::directory_iterator()), 1);
+}
+
+// Both stores must agree on what a mistyped read returns, or tests with the
+// memory double would hide faults the player hits.
+TEST_F(SettingsFile, WrongTypeReadsGiveTheDefault) {
+    MemorySettingsStore memory;
+    std::ostringstream diagnostics;
+    JsonSettingsStore json(path, diagnostics);
+    for (Platform::ISettingsStore* store : {static_cast<Platform::ISettingsStore*>(&memory),
+                                            static_cast<Platform::ISettingsStore*>(&json)}) {
+        store->SetInt("number", 5);
+        store->SetString("text", "5");
+        EXPECT_EQ(store->GetString("number", "dflt"), "dflt");
+        EXPECT_EQ(store->GetInt("text", -1), -1);
+        EXPECT_TRUE(store->HasKey("text"));
+        store->SetString("number", "now text");  // a key may change type
+        EXPECT_EQ(store->GetInt("number", 3), 3);
+        EXPECT_EQ(store->GetString("number"), "now text");
+    }
+}
+
+TEST_F(SettingsFile, HandEditedValuesOutsideIntRangeReadAsDefaultAndSurviveSaves) {
+    WriteRaw(path, R"({"ok": -7, "max": 2147483647, "min": -2147483648, "tooBig": 2147483648,
+                       "tooSmall": -2147483649, "huge": 18446744073709551615, "fraction": 1.5,
+                       "whole": 2.0, "flag": true, "nothing": null, "list": [1], "object": {"a": 1}})");
+    std::ostringstream diagnostics;
+    JsonSettingsStore store(path, diagnostics);
+    EXPECT_EQ(diagnostics.str(), "");
+    EXPECT_EQ(store.GetInt("ok", 9), -7);
+    EXPECT_EQ(store.GetInt("max", 9), 2147483647);
+    EXPECT_EQ(store.GetInt("min", 9), -2147483647 - 1);
+    for (const char* key : {"tooBig", "tooSmall", "huge", "fraction", "whole", "flag", "nothing", "list", "object"}) {
+        EXPECT_TRUE(store.HasKey(key)) << key;
+        EXPECT_EQ(store.GetInt(key, 9), 9) << key;
+        EXPECT_EQ(store.GetString(key, "d"), "d") << key;
+    }
+
+    store.SetInt("new", 1);
+    const nlohmann::json saved = ReadJson(path);
+    EXPECT_EQ(saved["object"], nlohmann::json({{"a", 1}}));
+    EXPECT_EQ(saved["huge"], nlohmann::json(18446744073709551615ull));
+    EXPECT_EQ(saved["new"], 1);
+}
+
+TEST_F(SettingsFile, InvalidUtf8IsSavedWithReplacementCharacters) {
+    std::ostringstream diagnostics;
+    {
+        JsonSettingsStore store(path, diagnostics);
+        store.SetInt("kept", 3);
+        EXPECT_NO_THROW(store.SetString("name", "a\xFF" "b"));
+        EXPECT_EQ(store.GetString("name"), "a\xFF" "b");
+    }
+    EXPECT_EQ(diagnostics.str(), "");
+    JsonSettingsStore reopened(path, diagnostics);
+    EXPECT_EQ(reopened.GetString("name"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(reopened.GetInt("kept"), 3);
+}
+
+TEST_F(SettingsFile, BadFilesAreReportedOnceKeptAndReplacedByDefaults) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // expected within the report
+    };
+    const Case cases[] = {
+        {"garbage", std::string("\x01\xFFnot json\x00", 12), "parse error"},
+        {"truncated", R"({"sound": 1, "name": "Ad)", "parse error"},
+        {"array", "[1, 2, 3]", "expected a JSON object, found array"},
+        {"string", R"("sound")", "expected a JSON object, found string"},
+        {"empty", "", "parse error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path kept = dir / "settings.json.corrupt";
+        WriteRaw(kept, "an older bad file");
+        WriteRaw(path, c.bytes);
+
+        std::ostringstream diagnostics;
+        JsonSettingsStore store(path, diagnostics);
+        const std::string report = diagnostics.str();
+        EXPECT_EQ(LineCount(report), 1u) << report;
+        EXPECT_NE(report.find(path.string()), std::string::npos) << report;
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+        EXPECT_EQ(ReadRaw(kept), c.bytes);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_FALSE(store.HasKey("sound"));
+        EXPECT_EQ(store.GetInt("sound", 4), 4);
+
+        store.SetInt("sound", 0);
+        EXPECT_EQ(ReadJson(path), nlohmann::json({{"sound", 0}}));
+        EXPECT_EQ(diagnostics.str(), report) << "nothing more to report after recovery";
+    }
+}
+
+TEST_F(SettingsFile, UnreadableFileIsReportedAndMovedAside) {
+    fs::create_directory(path);  // reading a directory fails with EISDIR
+    std::ostringstream diagnostics;
+    JsonSettingsStore store(path, diagnostics);
+    const std::string report = diagnostics.str();
+    EXPECT_EQ(LineCount(report), 1u) << report;
+    EXPECT_NE(report.find(path.string()), std::string::npos) << report;
+    EXPECT_NE(report.find("Is a directory"), std::string::npos) << report;
+    EXPECT_TRUE(fs::is_directory(dir / "settings.json.corrupt"));
+    store.SetInt("sound", 1);
+    EXPECT_EQ(ReadJson(path), nlohmann::json({{"sound", 1}}));
+}
+
+TEST_F(SettingsFile, FailedWritesAreReportedAndTheValueKept) {
+    WriteRaw(dir / "blocker", "a file where a directory should be");
+    const fs::path unwritable = dir / "blocker" / "settings.json";
+    std::ostringstream diagnostics;
+    JsonSettingsStore store(unwritable, diagnostics);
+    EXPECT_NO_THROW(store.SetInt("sound", 1));
+    EXPECT_NO_THROW(store.SetString("name", "Ada"));
+    EXPECT_EQ(store.GetInt("sound"), 1);
+    EXPECT_EQ(store.GetString("name"), "Ada");
+    const std::string report = diagnostics.str();
+    EXPECT_EQ(LineCount(report), 1u) << "a run of failures is reported once: " << report;
+    EXPECT_NE(report.find(unwritable.string()), std::string::npos) << report;
+    EXPECT_NE(report.find("Not a directory"), std::string::npos) << report;
+}
+
+// The child rewrites the file as fast as it can; whenever it is killed the file
+// must hold one complete save. The payload is large so that kills land inside
+// writes, not only between them, and names the counter it was written for so a
+// file stitched from two saves is caught even if it happens to parse.
+TEST_F(SettingsFile, KilledWriterNeverLeavesATornFile) {
+    constexpr std::size_t kPayloadSize = 64 * 1024;
+    constexpr int kKills = 30;
+    const auto payloadFor = [](int counter) {
+        std::string payload = std::to_string(counter) + ":";
+        payload.resize(kPayloadSize, static_cast<char>('a' + counter % 26));
+        return payload;
+    };
+
+    int lastCounter = -1;
+    int lastPayloadCounter = -1;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream quiet;
+            JsonSettingsStore store(path, quiet);
+            if (!quiet.str().empty()) _exit(3);  // found a bad file: the parent sees the exit code
+            for (int counter = store.GetInt("counter", -1) + 1;; ++counter) {
+                store.SetInt("counter", counter);
+                store.SetString("payload", payloadFor(counter));
+            }
+        }
+        // Odd offsets spread over the child's start-up and its first several saves.
+        usleep(static_cast<useconds_t>(1000 + (kill * 7919) % 60000));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+        ASSERT_FALSE(fs::exists(dir / "settings.json.corrupt"));
+
+        if (!fs::exists(path)) {
+            ASSERT_EQ(lastCounter, -1) << "the file vanished after a save";
+            continue;
+        }
+        const nlohmann::json saved = nlohmann::json::parse(ReadRaw(path), nullptr, false);
+        ASSERT_TRUE(saved.is_object()) << "torn file";
+        const int counter = saved.value("counter", -1);
+        ASSERT_GE(counter, lastCounter) << "an older save came back";
+        lastCounter = counter;
+        // A kill between the two saves of a round leaves the payload behind the counter.
+        if (!saved.contains("payload")) {
+            ASSERT_EQ(lastPayloadCounter, -1) << "a saved payload was lost";
+            continue;
+        }
+        const std::string payload = saved["payload"].get<std::string>();
+        const int payloadCounter = std::atoi(payload.c_str());
+        ASSERT_EQ(payload, payloadFor(payloadCounter)) << "mixed payload";
+        ASSERT_LE(payloadCounter, counter);
+        ASSERT_GE(payloadCounter, lastPayloadCounter) << "an older payload came back";
+        lastPayloadCounter = payloadCounter;
+    }
+    EXPECT_GT(lastPayloadCounter, 10) << "the writer barely ran; the test proved nothing";
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SettingsPath, CommandLineBeatsEnvironmentBeatsDataHome) {
+    struct Case {
+        const char* name;
+        std::string cli;
+        std::optional<std::string> env;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cli wins", "/cli/s.json", "/env/s.json", "/cli/s.json"},
+        {"relative cli kept as given", "s.json", "/env/s.json", "s.json"},
+        {"env when no cli", "", "/env/s.json", "/env/s.json"},
+        {"empty env ignored", "", "", "/xdg/data/throng/settings.json"},
+        {"unset env", "", std::nullopt, "/xdg/data/throng/settings.json"},
+    };
+    const ScopedEnv xdg("XDG_DATA_HOME", "/xdg/data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv env("THRONG_SETTINGS", c.env);
+        EXPECT_EQ(Platform::ResolveSettingsPath(c.cli), fs::path(c.expected));
+    }
+}
+
+TEST(SettingsPath, InvalidXdgValuesFallBackToHome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::string expectedData;
+        std::string expectedState;
+    };
+    const Case cases[] = {
+        {"absolute", "/x", "/x/throng", "/x/throng"},
+        {"unset", std::nullopt, "/home/p/.local/share/throng", "/home/p/.local/state/throng"},
+        {"empty", "", "/home/p/.local/share/throng", "/home/p/.local/state/throng"},
+        {"relative", "rel/dir", "/home/p/.local/share/throng", "/home/p/.local/state/throng"},
+    };
+    const ScopedEnv home("HOME", "/home/p");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv data("XDG_DATA_HOME", c.xdg);
+        const ScopedEnv state("XDG_STATE_HOME", c.xdg);
+        EXPECT_EQ(Platform::DataHome(), fs::path(c.expectedData));
+        EXPECT_EQ(Platform::StateHome(), fs::path(c.expectedState));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scene/Engine.h"
+
+using namespace Platform;
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+// Logs every hook with its object's name.
+class Probe : public BehaviourOf<Probe> {
+public:
+    std::string label;
+    int fixedSteps = 0;
+
+    static const OperationTable<Probe>& Operations() {
+        static const OperationTable<Probe> table{{{"Ping", &Probe::Ping}}};
+        return table;
+    }
+    void Ping() { Note("ping"); }
+
+    void Start() override { Note("start"); }
+    void FixedUpdate() override { ++fixedSteps; }
+    void Update() override { Note("update"); }
+    void OnDestroy() override { Note("destroy"); }
+    void OnTap() override { Note("tap"); }
+
+private:
+    void Note(const char* what) { gCalls.push_back(label + ":" + what); }
+};
+
+// Spawns a copy of itself's object template in its first update.
+class Spawner : public BehaviourOf<Spawner> {
+public:
+    TemplateRef what;
+    ObjectRef spawned;
+    void Update() override {
+        if (spawned.IsNull()) spawned = engine().Instantiate(what);
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+
+    ObjectRef Make(const std::string& name, ObjectRef parent = {}) {
+        ObjectDesc d;
+        d.name = name;
+        d.parent = parent;
+        return engine.CreateObject(d);
+    }
+    Probe& AddProbe(ObjectRef o, const std::string& label) {
+        auto& p = engine.AddBehaviour<Probe>(o);
+        p.label = label;
+        return p;
+    }
+    // Runs frames until the game clock reaches t.
+    void RunUntil(double t, float dt = 0.016f) {
+        while (engine.time.time + 1e-9 < t) engine.Frame(dt);
+    }
+
+    Engine engine;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, StartComesBeforeFirstUpdateAndNewObjectsWaitAFrame) {
+    TemplateRef tpl = engine.CreateTemplate("Spawned");
+    AddProbe(tpl.object, "child");
+    ObjectRef host = Make("Host");
+    AddProbe(host, "host");
+    engine.AddBehaviour<Spawner>(host).what = tpl;
+
+    engine.Frame(0.016f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"host:start", "host:update"}));
+    gCalls.clear();
+    engine.Frame(0.016f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"child:start", "host:update", "child:update"}));
+}
+
+TEST_F(EngineTest, InactiveObjectsNeitherStartNorUpdate) {
+    ObjectRef o = Make("O");
+    AddProbe(o, "o");
+    engine.scene.SetActive(o, false);
+    engine.Frame(0.016f);
+    EXPECT_TRUE(gCalls.empty());
+    engine.scene.SetActive(o, true);
+    engine.Frame(0.016f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"o:start", "o:update"}));
+}
+
+TEST_F(EngineTest, FixedStepsFollowAccumulatedTimeAndTheFrameClamp) {
+    struct Case {
+        const char* name;
+        std::vector<float> frames;
+        int steps;
+        double clock;
+    };
+    const Case cases[] = {
+        {"one short frame takes no step", {0.016f}, 0, 0.016},
+        {"two short frames take one", {0.016f, 0.016f}, 1, 0.032},
+        {"a 0.05 s frame takes two", {0.05f}, 2, 0.05},
+        {"a 2 s hitch counts as 0.1 s", {2.0f}, 5, 0.1},
+        {"a negative frame counts as nothing", {-1.0f}, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        ObjectDesc d;
+        d.name = "O";
+        auto& probe = e.AddBehaviour<Probe>(e.CreateObject(d));
+        for (float dt : c.frames) e.Frame(dt);
+        EXPECT_EQ(probe.fixedSteps, c.steps);
+        EXPECT_NEAR(e.time.time, c.clock, 1e-6);
+    }
+}
+
+TEST_F(EngineTest, TimeScaleScalesTheFrame) {
+    engine.time.timeScale = 0.5f;
+    engine.Frame(0.02f);
+    EXPECT_FLOAT_EQ(engine.time.deltaTime, 0.01f);
+    EXPECT_FLOAT_EQ(engine.time.unscaledDeltaTime, 0.02f);
+}
+
+TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildrenHooks) {
+    ObjectRef parent = Make("Parent");
+    ObjectRef child = Make("Child", parent);
+    AddProbe(parent, "parent");
+    AddProbe(child, "child");
+    engine.Frame(0.016f);
+    gCalls.clear();
+
+    engine.Destroy(parent);
+    EXPECT_TRUE(engine.scene.Exists(parent));  // still there during the frame
+    EXPECT_EQ(engine.scene.ChildCount(parent), 1u);
+    engine.Frame(0.016f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"parent:update", "child:update", "parent:destroy", "child:destroy"}));
+    EXPECT_FALSE(engine.scene.Exists(parent));
+    EXPECT_FALSE(engine.scene.Exists(child));
+    EXPECT_THROW(engine.scene.Get(child), std::logic_error);
+    // The slot is reused, but the old handle stays gone.
+    ObjectRef next = Make("Next");
+    EXPECT_FALSE(engine.scene.Exists(parent));
+    EXPECT_TRUE(engine.scene.Exists(next));
+    engine.Destroy(parent);  // destroying what is gone is harmless
+}
+
+TEST_F(EngineTest, DelayedWorkRunsInTheFirstFrameAtOrPastItsTime) {
+    struct Case {
+        const char* name;
+        float delay;
+        float dt;
+        int frame;  // 1-based frame in which it happens
+    };
+    const Case cases[] = {
+        {"no delay: end of the next frame", 0.0f, 0.016f, 1},
+        {"0.2 s at 60 fps", 0.2f, 1.0f / 60, 12},
+        {"0.2 s at 0.25 s frames", 0.2f, 0.25f, 2},  // a 0.25 s frame counts as 0.1
+        {"0.2 s at 0.1 s frames", 0.2f, 0.1f, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        ObjectDesc d;
+        d.name = "O";
+        ObjectRef doomed = e.CreateObject(d);
+        ObjectRef host = e.CreateObject(d);
+        auto& probe = e.AddBehaviour<Probe>(host);
+        e.Invoke(probe.self(), "Ping", c.delay);
+        e.Destroy(doomed, c.delay);
+        gCalls.clear();
+        int pingFrame = 0, goneFrame = 0;
+        for (int frame = 1; frame <= 20 && (!pingFrame || !goneFrame); ++frame) {
+            e.Frame(c.dt);
+            if (!pingFrame && std::find(gCalls.begin(), gCalls.end(), ":ping") != gCalls.end()) pingFrame = frame;
+            if (!goneFrame && !e.scene.Exists(doomed)) goneFrame = frame;
+        }
+        EXPECT_EQ(pingFrame, c.frame);
+        EXPECT_EQ(goneFrame, c.frame);
+    }
+}
+
+TEST_F(EngineTest, DelayedInvocationFailsLoudlyOnUnknownNameAndIsDroppedWithItsObject) {
+    ObjectRef o = Make("O");
+    auto& probe = AddProbe(o, "o");
+    EXPECT_THROW(engine.Invoke(probe.self(), "Pong", 0.1f), std::logic_error);
+    engine.Invoke(probe.self(), "Ping", 0.1f);
+    engine.Destroy(o);
+    gCalls.clear();
+    RunUntil(0.5);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "o:ping"), 0);
+}
+
+TEST_F(EngineTest, SceneLoadUnloadsAllButKeptObjects) {
+    int builds = 0;
+    engine.RegisterScene(0, [&](Engine& e) {
+        ++builds;
+        ObjectDesc d;
+        d.name = "MenuRoot";
+        auto& p = e.AddBehaviour<Probe>(e.CreateObject(d));
+        p.label = "menu";
+    });
+    engine.RegisterScene(1, [](Engine&) {});
+    engine.LoadSceneNow(0);
+    ObjectRef carried = Make("Level");
+    ObjectRef child = Make("Inside", carried);
+    engine.KeepAlive(carried);
+    EXPECT_THROW(engine.KeepAlive(child), std::logic_error);  // roots only
+    engine.Frame(0.016f);
+    gCalls.clear();
+
+    engine.LoadScene(1);
+    EXPECT_EQ(engine.ActiveScene(), 0);  // takes effect at the end of the frame
+    engine.Frame(0.016f);
+    EXPECT_EQ(engine.ActiveScene(), 1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"menu:update", "menu:destroy"}));
+    EXPECT_TRUE(engine.scene.Exists(carried));
+    EXPECT_TRUE(engine.scene.Exists(child));
+    EXPECT_THROW(engine.LoadScene(7), std::logic_error);
+    EXPECT_EQ(builds, 1);
+}
+
+TEST_F(EngineTest, TapReachesEveryBehaviourOfAnActiveObject) {
+    ObjectRef o = Make("Button");
+    AddProbe(o, "a");
+    AddProbe(o, "b");
+    engine.Tap(o);
+    engine.scene.SetActive(o, false);
+    engine.Tap(o);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a:tap", "b:tap"}));
+}
