@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "app/HeadlessRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/throng-headless-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    nlohmann::json Run(App::Options options) {
+        options.headless = true;
+        options.settingsPath = (dir / "settings.json").string();
+        options.dataDir = THRONG_DEFAULT_DATA_DIR;
+        std::ostringstream out, progress;
+        EXPECT_EQ(App::RunHeadless(options, out, progress), 0) << progress.str();
+        lastProgress = progress.str();
+        return nlohmann::json::parse(out.str());
+    }
+
+    struct Result {
+        int status;
+        std::string out;
+    };
+    Result Exec(const std::string& args) {
+        const std::string cmd = std::string(THRONG_BINARY) + " " + args + " --settings " +
+                                (dir / "settings.json").string() + " 2>" + (dir / "err.txt").string();
+        FILE* pipe = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    }
+
+    fs::path dir;
+    std::string lastProgress;
+};
+
+}  // namespace
+
+TEST_F(HeadlessTest, SummaryHasEveryFieldAndSameSeedGivesSameHash) {
+    App::Options options;
+    options.frames = 700;
+    options.seed = 9;
+    auto a = Run(options);
+    auto b = Run(options);
+    for (const char* key : {"seed", "level", "frames", "gameSeconds", "wallSeconds", "result", "kills", "crowds",
+                            "neutrals", "stats", "stateHash"})
+        EXPECT_TRUE(a.contains(key)) << key;
+    for (const char* key : {"recruits", "deaths", "kills", "shots", "carriers", "pickups", "typeChanges"})
+        EXPECT_TRUE(a["stats"].contains(key)) << key;
+    EXPECT_EQ(a["frames"], 700);
+    EXPECT_EQ(a["result"], "running");
+    EXPECT_EQ(a["seed"], 9);
+    EXPECT_EQ(a["stateHash"], b["stateHash"]);
+    EXPECT_EQ(a["stateHash"].get<std::string>().size(), 16u);
+    // Progress at least every 10 game seconds: 700 frames is 11.7 s.
+    EXPECT_NE(lastProgress.find("t=10.0s"), std::string::npos) << lastProgress;
+}
+
+TEST_F(HeadlessTest, SecondsStopOnTheGameClock) {
+    App::Options options;
+    options.seconds = 2.0;
+    options.dt = 0.25;  // counted as 0.1 s a frame
+    auto s = Run(options);
+    EXPECT_EQ(s["frames"], 20);
+    EXPECT_NEAR(s["gameSeconds"].get<double>(), 2.0, 1e-5);
+}
+
+TEST_F(HeadlessTest, CommandLineStatusAndReport) {
+    struct Case {
+        const char* args;
+        int status;
+    };
+    const Case cases[] = {
+        {"--help", 0},
+        {"--headless --frames 3", 0},
+        {"--headless --bogus", 2},
+        {"--headless --frames 3 --seconds 1", 2},
+        {"--headless --frames -1", 2},
+        {"--headless --dt 0", 2},
+        {"--headless --seed banana", 2},
+        {"--headless --data /nonexistent/throng-data", 2},
+        {"--headless --frames 3 --report /proc/no-such-dir/report.json", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Exec(c.args).status, c.status);
+    }
+    const fs::path report = dir / "report.json";
+    Result r = Exec("--headless --frames 30 --seed 4 --report " + report.string());
+    ASSERT_EQ(r.status, 0);
+    std::ifstream in(report);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, r.out);
+    EXPECT_EQ(nlohmann::json::parse(written)["seed"], 4);
+}
