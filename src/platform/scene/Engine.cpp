@@ -150,6 +150,23 @@ ObjectRef Engine::Instantiate(TemplateRef source, const InstantiateDesc& desc) {
         scene.SetWorldPosition(root, desc.position);
     }
 
+    FinishCopies(copies, created);
+    return root;
+}
+
+std::vector<ObjectRef> Engine::InstantiateRoots(TemplateRef container) {
+    if (!scene.Exists(container.object) || !scene.Get(container.object).isTemplate)
+        throw std::logic_error("InstantiateRoots of something that is not a template");
+    std::map<std::uint32_t, ObjectRef> copies;
+    std::vector<ObjectRef> created;
+    std::vector<ObjectRef> roots;
+    const std::vector<ObjectRef> children = scene.Get(container.object).children;
+    for (ObjectRef child : children) roots.push_back(CloneTree(child, {}, copies, created));
+    FinishCopies(copies, created);
+    return roots;
+}
+
+void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, const std::vector<ObjectRef>& created) {
     ReferenceRemapper remapper(copies, scene);
     for (ObjectRef ref : created) {
         auto& behaviours = scene.Get(ref).behaviours;
@@ -162,7 +179,6 @@ ObjectRef Engine::Instantiate(TemplateRef source, const InstantiateDesc& desc) {
     for (ObjectRef ref : created)
         for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_))
             if (scene.Exists(ref)) listener(ref);
-    return root;
 }
 
 void Engine::Register(Behaviour& b, ObjectRef ref, std::uint32_t slot) {

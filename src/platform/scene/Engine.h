@@ -70,6 +70,10 @@ public:
     // values that point into the template's own tree point, on the copy, to
     // the copy's parts; other references are copied unchanged.
     ObjectRef Instantiate(TemplateRef source, const InstantiateDesc& desc = {});
+    // Copies every child of a container template as a scene root, keeping its
+    // local placement; references between the copied trees are remapped too.
+    // This is how an authored scene is built.
+    std::vector<ObjectRef> InstantiateRoots(TemplateRef container);
 
     // Destroyed at the end of this frame, children first through their hooks.
     void Destroy(ObjectRef ref);
@@ -159,6 +163,7 @@ private:
 
     ObjectRef CloneTree(ObjectRef source, ObjectRef parent, std::map<std::uint32_t, ObjectRef>& copies,
                         std::vector<ObjectRef>& created);
+    void FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, const std::vector<ObjectRef>& created);
     void Register(Behaviour& b, ObjectRef ref, std::uint32_t slot);
     void StartPending();
     void RunFixedSteps();

@@ -1,0 +1,37 @@
+#include "GameBehaviours.h"
+
+#include "ECSGameController.h"
+#include "Providers.h"
+#include "ecs/behaviours/TriggerController.h"
+#include "ecs/behaviours/UnitController.h"
+#include "ecs/behaviours/UnitParentController.h"
+
+namespace Ecs {
+
+void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
+    registry.Add<ECSGameController>();
+
+    registry.Add<GameSetupProvider>();
+    registry.Add<LevelProvider>();
+    registry.Add<UnitParentProvider>();
+    registry.Add<ColliderProvider>();
+    registry.Add<PlayerTagProvider>();
+    registry.Add<EnemyTagProvider>();
+    registry.Add<UnitProvider>();
+    registry.Add<DamageProvider>();
+    registry.Add<HealthProvider>();
+    registry.Add<NeutralTagProvider>();
+    registry.Add<TransformProvider>();
+    registry.Add<ProjectileProvider>();
+    registry.Add<FXProvider>();
+    registry.Add<CameraProvider>();
+    registry.Add<CameraParentProvider>();
+    registry.Add<NewObjectEventProvider>();
+    registry.Add<UnitsChangedProvider>();
+
+    registry.Add<UnitParentController>();
+    registry.Add<TriggerController>();
+    registry.Add<UnitController>();
+}
+
+}  // namespace Ecs
