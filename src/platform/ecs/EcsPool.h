@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "../StateHash.h"
@@ -17,7 +18,8 @@ namespace Platform {
 
 class EcsPoolBase {
 public:
-    explicit EcsPoolBase(RecordTypeId type) : type_(type) {}
+    EcsPoolBase(RecordTypeId type, bool trivial) : type_(type), trivial_(trivial) {}
+    bool Trivial() const { return trivial_; }
     virtual ~EcsPoolBase() = default;
     EcsPoolBase(const EcsPoolBase&) = delete;
     EcsPoolBase& operator=(const EcsPoolBase&) = delete;
@@ -30,6 +32,7 @@ public:
 
 private:
     RecordTypeId type_;
+    bool trivial_;
 };
 
 template <class T>
@@ -44,7 +47,7 @@ public:
     static constexpr std::size_t kPageShift = PageShift();
     static constexpr std::size_t kPageSize = std::size_t{1} << kPageShift;
 
-    EcsPool() : EcsPoolBase(RecordType<T>()) {}
+    EcsPool() : EcsPoolBase(RecordType<T>(), std::is_trivially_destructible_v<T>) {}
 
     // Only for indices that hold a record; the world checks that.
     T& At(std::uint32_t index) {

@@ -26,9 +26,13 @@ constexpr std::string_view PrettyTypeName() {
 }  // namespace detail
 
 // Ids are handed out on first use; they index the world's pools and masks.
+namespace detail {
 template <class T>
-RecordTypeId RecordType() {
-    static const RecordTypeId id = detail::NextRecordTypeId(detail::PrettyTypeName<T>());
+[[gnu::noinline]] RecordTypeId RegisterRecordType() { return NextRecordTypeId(PrettyTypeName<T>()); }
+}  // namespace detail
+template <class T>
+inline RecordTypeId RecordType() {
+    static const RecordTypeId id = detail::RegisterRecordType<T>();
     return id;
 }
 

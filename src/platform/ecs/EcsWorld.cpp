@@ -100,15 +100,24 @@ Entity EcsWorld::NewEntity() {
 
 void EcsWorld::Destroy(const Entity& e) {
     CheckAlive(e, "Destroy");
-    for (std::size_t w = 0; w < mask_[e.index].words.size(); ++w) {
-        while (std::uint64_t bits = mask_[e.index].words[w])
-            RemoveRecord(e.index, static_cast<RecordTypeId>(w * 64 + std::countr_zero(bits)));
+    RecordMask& mask = mask_[e.index];
+    touched_.clear();
+    for (std::size_t w = 0; w < mask.words.size(); ++w) {
+        for (std::uint64_t bits = mask.words[w]; bits; bits &= bits - 1) {
+            const auto type = static_cast<RecordTypeId>(w * 64 + std::countr_zero(bits));
+            if (!pools_[type]->Trivial()) pools_[type]->Remove(e.index);
+            for (EcsFilter* f : filtersByType_[type])
+                if (std::find(touched_.begin(), touched_.end(), f) == touched_.end()) touched_.push_back(f);
+        }
     }
+    mask = RecordMask{};
+    recordCount_[e.index] = 0;
     Free(e.index);
+    for (EcsFilter* f : touched_) f->OnEntityChanged(e.index);
 }
 
 void EcsWorld::RemoveRecord(std::uint32_t index, RecordTypeId type) {
-    pools_[type]->Remove(index);
+    if (!pools_[type]->Trivial()) pools_[type]->Remove(index);
     mask_[index].Clear(type);
     --recordCount_[index];
     NotifyFilters(index, type);

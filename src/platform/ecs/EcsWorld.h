@@ -42,13 +42,9 @@ public:
     T& Get(const Entity& e) {
         CheckAlive(e, "Get");
         const RecordTypeId type = RecordType<T>();
-        EcsPool<T>& pool = PoolOf<T>(type);
-        if (mask_[e.index].Test(type)) return pool.At(e.index);
-        T& record = pool.Emplace(e.index);
-        mask_[e.index].Set(type);
-        ++recordCount_[e.index];
-        NotifyFilters(e.index, type);
-        return record;
+        if (mask_[e.index].Test(type)) [[likely]]
+            return static_cast<EcsPool<T>&>(*pools_[type]).At(e.index);
+        return AddRecord<T>(e.index, type);
     }
 
     template <class T>
@@ -112,6 +108,15 @@ private:
         return static_cast<EcsPool<T>&>(*slot);
     }
 
+    // Kept out of line so that Get's common path, the record being there, inlines.
+    template <class T>
+    [[gnu::noinline]] T& AddRecord(std::uint32_t index, RecordTypeId type) {
+        T& record = PoolOf<T>(type).Emplace(index);
+        mask_[index].Set(type);
+        ++recordCount_[index];
+        NotifyFilters(index, type);
+        return record;
+    }
     void RemoveRecord(std::uint32_t index, RecordTypeId type);
     void Free(std::uint32_t index);
     void NotifyFilters(std::uint32_t index, RecordTypeId type);
@@ -126,6 +131,7 @@ private:
     std::vector<std::unique_ptr<EcsPoolBase>> pools_;
     std::vector<std::unique_ptr<EcsFilter>> filters_;
     std::vector<std::vector<EcsFilter*>> filtersByType_;  // filters whose masks name the type
+    std::vector<EcsFilter*> touched_;  // scratch for Destroy: each filter refreshed once
 };
 
 }  // namespace Platform
