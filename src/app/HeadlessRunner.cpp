@@ -10,9 +10,10 @@
 
 #include "Files.h"
 #include "Paths.h"
-#include "content/StarterScenes.h"
+#include "content/GameData.h"
 #include "ecs/components/Records.h"
 #include "ecs/frame/ECSGameController.h"
+#include "ecs/frame/GameBehaviours.h"
 
 namespace App {
 
@@ -77,7 +78,7 @@ std::uint64_t StateHash(Engine& engine) {
     return h.Value();
 }
 
-nlohmann::ordered_json Summarise(Engine& engine, const Options& options, double wallSeconds) {
+nlohmann::ordered_json Summarise(Engine& engine, std::uint64_t seed, int level, double wallSeconds) {
     using json = nlohmann::ordered_json;
     json crowds = json::array();
     int kills = 0;
@@ -103,8 +104,8 @@ nlohmann::ordered_json Summarise(Engine& engine, const Options& options, double 
     for (const char* name : {"recruits", "deaths", "kills", "shots", "carriers", "pickups", "typeChanges"})
         stats[name] = 0;
     for (const auto& [name, value] : engine.telemetry.Counters()) stats[name] = value;
-    return json{{"seed", options.seed},
-                {"level", options.level},
+    return json{{"seed", seed},
+                {"level", level},
                 {"frames", engine.time.frameCount},
                 {"gameSeconds", engine.time.time},
                 {"wallSeconds", wallSeconds},
@@ -116,10 +117,33 @@ nlohmann::ordered_json Summarise(Engine& engine, const Options& options, double 
                 {"stateHash", Hex(StateHash(engine))}};
 }
 
+static bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
+    BehaviourRegistry registry;
+    Ecs::RegisterGameBehaviours(registry);
+    Content::DataErrors errors;
+    if (Content::LoadGameData(engine, registry, dataDir, data, errors)) return true;
+    for (const auto& e : errors) err << e.ToString() << "\n";
+    err << "throng: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
+        << " in the authored data; nothing was started\n";
+    return false;
+}
+
+int ValidateData(const Options& options, std::ostream& out, std::ostream& err) {
+    Engine engine;
+    Content::GameData data;
+    if (!LoadData(engine, options.dataDir, data, err)) return 2;
+    out << "throng: data in " << options.dataDir << " is valid: " << data.files << " files, "
+        << data.levelsRandom.size() << " levels\n";
+    return 0;
+}
+
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
     const auto wallStart = std::chrono::steady_clock::now();
 
-    JsonSettingsStore settings(ResolveSettingsPath(options.settingsPath), progress);
+    JsonSettingsStore stored(ResolveSettingsPath(options.settingsPath), progress);
+    // --level picks what to play without rewriting the player's progress.
+    SettingsOverlay settings(stored);
+    if (options.level) settings.OverrideInt("CurrentLevel", *options.level);
     RecordingHaptics haptics;
     RecordingAnalytics analytics;
     StderrLog log;
@@ -129,17 +153,19 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     services.analytics = &analytics;
     services.log = &log;
     Engine engine(services, options.seed);
-    engine.time.fixedDeltaTime = 0.02f;
 
-    Content::RegisterStarterScenes(engine);
+    Content::GameData data;
+    if (!LoadData(engine, options.dataDir, data, progress)) return 2;
+    Content::RegisterScenes(engine, data);
+    const int level = settings.GetInt("CurrentLevel", 0);
     engine.LoadSceneNow(Content::kMenuScene);
-    Content::StartLevel(engine);
+    Content::StartLevel(engine, data.levelsRandom[Content::LevelListIndex(level, data.levelsRandom.size())]);
 
     const double seconds = options.seconds.value_or(60.0);
     const bool byFrames = options.frames.has_value();
     const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds;
     Progress bar(progress, total, isatty(STDERR_FILENO) == 1);
-    progress << "throng: headless, seed " << options.seed << ", level " << options.level << ", "
+    progress << "throng: headless, seed " << options.seed << ", level " << level << ", "
              << (byFrames ? std::to_string(*options.frames) + " frames" : std::to_string(seconds) + " s") << " at dt "
              << options.dt << "\n";
 
@@ -154,7 +180,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     bar.Finish();
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const std::string line = Summarise(engine, options, wall).dump();
+    const std::string line = Summarise(engine, options.seed, level, wall).dump();
     out << line << "\n" << std::flush;
     if (!options.reportPath.empty()) {
         try {

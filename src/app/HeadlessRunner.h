@@ -14,8 +14,12 @@ namespace App {
 // summary line on `out`. Returns the process exit code.
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress);
 
+// Loads and checks the authored data, lists every error on `err`, and returns 0
+// when it is sound, 2 when it is not.
+int ValidateData(const Options& options, std::ostream& out, std::ostream& err);
+
 // The summary of a running or finished game scene.
-nlohmann::ordered_json Summarise(Platform::Engine& engine, const Options& options, double wallSeconds);
+nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, int level, double wallSeconds);
 
 // Hash over every entity's records and every object's transform.
 std::uint64_t StateHash(Platform::Engine& engine);

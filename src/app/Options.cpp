@@ -20,7 +20,11 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     app.add_option("--dt", options.dt, "Headless: seconds per frame (default 1/60); the engine counts at most 0.1 s a frame")
         ->check(CLI::Range(1e-4f, 1.0f));
     app.add_option("--seed", options.seed, "Seed of the game's random numbers (default 1)");
-    app.add_option("--level", options.level, "Level index to play (0-based, default 0)")->check(CLI::NonNegativeNumber);
+    app.add_flag("--validate-data", options.validateData, "Check every authored data file, list every error, and exit");
+    int level = 0;
+    auto* levelOpt = app.add_option("--level", level,
+                                    "Play as if the stored level were N (0-based; default: the stored \"CurrentLevel\")")
+                         ->check(CLI::Range(0, 1000000000));
     app.add_option("--data", options.dataDir, "Directory of authored data (default: the bundled data/)");
     app.add_option("--settings", options.settingsPath,
                    "Settings file (default: $THRONG_SETTINGS, else $XDG_DATA_HOME/throng/settings.json)");
@@ -40,6 +44,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     }
     if (*framesOpt) options.frames = frames;
     if (*secondsOpt) options.seconds = seconds;
+    if (*levelOpt) options.level = level;
     if (options.dataDir.empty()) options.dataDir = THRONG_DEFAULT_DATA_DIR;
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dataDir, ec)) {

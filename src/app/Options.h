@@ -9,11 +9,12 @@ namespace App {
 
 struct Options {
     bool headless = false;
+    bool validateData = false;            // check the authored data and exit
     std::optional<std::int64_t> frames;   // run this many frames
     std::optional<double> seconds;        // or this many game seconds
     float dt = 1.0f / 60.0f;              // seconds per frame
     std::uint64_t seed = 1;
-    int level = 0;
+    std::optional<int> level;             // stored level to play; default: the stored one
     std::string dataDir;                  // authored data
     std::string settingsPath;             // empty: THRONG_SETTINGS, then the XDG data directory
     std::string reportPath;               // also write the summary here

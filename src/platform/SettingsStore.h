@@ -69,4 +69,40 @@ private:
     bool lastSaveFailed_ = false;  // so a full disk is reported once, not on every change
 };
 
+// Reads through to another store, except for the integers set here, which read
+// as given until the game writes that key; every write goes to the other store.
+// Lets a run choose what it starts from (a level to play) without rewriting the
+// player's file just for asking.
+class SettingsOverlay : public ISettingsStore {
+public:
+    explicit SettingsOverlay(ISettingsStore& base) : base_(base) {}
+
+    void OverrideInt(const std::string& key, int value) { ints_[key] = value; }
+
+    bool HasKey(const std::string& key) const override { return ints_.count(key) || base_.HasKey(key); }
+    int GetInt(const std::string& key, int defaultValue = 0) const override {
+        auto it = ints_.find(key);
+        return it != ints_.end() ? it->second : base_.GetInt(key, defaultValue);
+    }
+    void SetInt(const std::string& key, int value) override {
+        ints_.erase(key);
+        base_.SetInt(key, value);
+    }
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const override {
+        return ints_.count(key) ? defaultValue : base_.GetString(key, defaultValue);
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        ints_.erase(key);
+        base_.SetString(key, value);
+    }
+    void DeleteKey(const std::string& key) override {
+        ints_.erase(key);
+        base_.DeleteKey(key);
+    }
+
+private:
+    ISettingsStore& base_;
+    std::map<std::string, int> ints_;
+};
+
 }  // namespace Platform

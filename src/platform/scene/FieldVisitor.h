@@ -13,10 +13,12 @@
 
 namespace Platform {
 
-#define THRONG_FIELD_KINDS(X)                                                                               \
-    X(bool) X(int) X(float) X(std::string) X(Vec2) X(Vec3) X(Quat) X(Color) X(Color32) X(ObjectRef)         \
-        X(TransformRef) X(TemplateRef) X(CapsuleColliderRef) X(SphereColliderRef) X(LineRendererRef)        \
-            X(TextLabelRef) X(AnimatorRef) X(ParticleEffectRef) X(BehaviourRef) X(Entity)
+#define THRONG_FIELD_KINDS(X) \
+    X(bool) X(int) X(float) X(std::string) \
+    X(::Platform::Vec2) X(::Platform::Vec3) X(::Platform::Quat) X(::Platform::Color) \
+    X(::Platform::Color32) X(::Platform::ObjectRef) X(::Platform::TransformRef) X(::Platform::TemplateRef) \
+    X(::Platform::CapsuleColliderRef) X(::Platform::SphereColliderRef) X(::Platform::LineRendererRef) X(::Platform::TextLabelRef) \
+    X(::Platform::AnimatorRef) X(::Platform::ParticleEffectRef) X(::Platform::BehaviourRef) X(::Platform::Entity)
 
 class FieldVisitor {
 public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../Math.h"
+#include "../Reflect.h"
 
 namespace Platform {
 
@@ -57,5 +58,13 @@ struct ParticleEffect {
     float time = 0;      // seconds since it started playing
     bool playOnStart = true;
 };
+
+// The authored fields of each part.
+THRONG_REFLECT(CapsuleCollider, radius, height, center, enabled, isTrigger)
+THRONG_REFLECT(SphereCollider, radius, center, enabled, isTrigger)
+THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
+THRONG_REFLECT(TextLabel, text, color, size)
+THRONG_REFLECT(Animator, states)
+THRONG_REFLECT(ParticleEffect, effect, playOnStart)
 
 }  // namespace Platform

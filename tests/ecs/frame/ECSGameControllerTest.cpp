@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/StarterScenes.h"
+#include "support/MinimalScenes.h"
 #include "conversion/Conversion.h"
 #include "ecs/components/Records.h"
 #include "ecs/frame/ECSGameController.h"
@@ -14,9 +14,9 @@ class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.SetInt("Vibration", 0);
-        Content::RegisterStarterScenes(engine);
-        engine.LoadSceneNow(Content::kMenuScene);
-        level = Content::StartLevel(engine);
+        TestScenes::RegisterStarterScenes(engine);
+        engine.LoadSceneNow(TestScenes::kMenuScene);
+        level = TestScenes::StartLevel(engine);
         engine.Frame(dt);  // the scene change happens at the end of this frame
         engine.Frame(dt);  // the controller starts and runs once
         controller = Find();
@@ -42,12 +42,13 @@ protected:
 TEST_F(ControllerTest, StartConvertsTheSceneAndTheCarriedLevel) {
     ASSERT_TRUE(controller->world);
     ASSERT_TRUE(controller->systems);
-    EXPECT_EQ(engine.ActiveScene(), Content::kGameScene);
+    EXPECT_EQ(engine.ActiveScene(), TestScenes::kGameScene);
     EcsWorld& world = *controller->world;
     Entity levelEntity = EntityOf(level);
     ASSERT_TRUE(levelEntity.IsAlive());
     EXPECT_TRUE(world.Has<Ecs::LevelControllerComponent>(levelEntity));
-    EXPECT_TRUE(world.Has<Ecs::NewObjectEvent>(levelEntity));
+    EXPECT_FALSE(world.Has<Ecs::NewObjectEvent>(levelEntity));  // level set-up ran during Init
+    EXPECT_FALSE(world.GetFilter(RecordMask::Of<Ecs::PlayerKillsComponent>(), {}).Empty());
     EXPECT_EQ(world.Get<Ecs::LevelControllerComponent>(levelEntity).levelObject, level);
     EXPECT_FALSE(world.GetFilter(RecordMask::Of<Ecs::GameSetupComponent>(), {}).Empty());
     EXPECT_FALSE(world.GetFilter(RecordMask::Of<Ecs::CameraComponent>(), {}).Empty());
@@ -73,9 +74,9 @@ TEST_F(ControllerTest, AfterDestroySystemsNothingRunsAndUnloadTearsNothingDown) 
     for (int i = 0; i < 5; ++i) engine.Frame(dt);
     EXPECT_FALSE(engine.GetBehaviour<ConvertToEntity>(late)->IsConverted());
 
-    engine.LoadScene(Content::kMenuScene);
+    engine.LoadScene(TestScenes::kMenuScene);
     engine.Frame(dt);
-    EXPECT_EQ(engine.ActiveScene(), Content::kMenuScene);
+    EXPECT_EQ(engine.ActiveScene(), TestScenes::kMenuScene);
     EXPECT_EQ(Find(), nullptr);
 }
 
@@ -86,7 +87,7 @@ TEST_F(ControllerTest, RestartPlaysSelectionEvenWithVibrationOffAndUnloadTearsDo
     controller->Restart();
     EXPECT_EQ(haptics.Played(), (std::vector<HapticPattern>{HapticPattern::Selection}));
     engine.Frame(dt);
-    EXPECT_EQ(engine.ActiveScene(), Content::kMenuScene);
+    EXPECT_EQ(engine.ActiveScene(), TestScenes::kMenuScene);
     EXPECT_EQ(Find(), nullptr);
     EXPECT_EQ(EcsWorld::Find(worldId), nullptr);
     EXPECT_FALSE(levelEntity.IsAlive());

@@ -1,4 +1,4 @@
-#include "StarterScenes.h"
+#include "support/MinimalScenes.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "ecs/frame/ECSGameController.h"
 #include "ecs/frame/Providers.h"
 
-namespace Content {
+namespace TestScenes {
 
 using namespace Platform;
 
@@ -77,4 +77,4 @@ ObjectRef StartLevel(Engine& engine) {
     return level;
 }
 
-}  // namespace Content
+}  // namespace TestScenes

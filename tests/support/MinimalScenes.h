@@ -1,10 +1,10 @@
-// The game's two scenes as built in code: the menu (index 0) and the game
-// (index 1), with a level template the menu would carry into the game.
+// A menu (index 0) and a game scene (index 1) built in code, with one level
+// template: the least a game scene needs, for tests of the game frame.
 #pragma once
 
 #include "scene/Engine.h"
 
-namespace Content {
+namespace TestScenes {
 
 inline constexpr int kMenuScene = 0;
 inline constexpr int kGameScene = 1;
@@ -16,4 +16,4 @@ void RegisterStarterScenes(Platform::Engine& engine);
 // alive across the scene change, and ask for the game scene.
 Platform::ObjectRef StartLevel(Platform::Engine& engine);
 
-}  // namespace Content
+}  // namespace TestScenes

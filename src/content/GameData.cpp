@@ -1,0 +1,583 @@
+#include "GameData.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "Files.h"
+#include "JsonFieldReader.h"
+#include "conversion/Conversion.h"
+#include "ecs/behaviours/TriggerController.h"
+#include "ecs/behaviours/UnitController.h"
+#include "ecs/behaviours/UnitParentController.h"
+#include "ecs/frame/Providers.h"
+
+namespace Content {
+
+using namespace Platform;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Location {
+    std::string file;
+    std::string pointer;
+};
+
+class Loader {
+public:
+    Loader(Engine& engine, const BehaviourRegistry& registry, fs::path dataDir, GameData& data, DataErrors& errors)
+        : engine_(engine), registry_(registry), dataDir_(std::move(dataDir)), data_(data), errors_(errors) {}
+
+    void Run();
+
+private:
+    struct Pending {
+        const json* entry;
+        Location at;
+        ReferenceContext context;
+        Behaviour* behaviour;
+    };
+
+    void Error(const std::string& file, const std::string& pointer, const std::string& reason) {
+        errors_.push_back(DataError{file, pointer, reason});
+    }
+    std::string Label(const std::string& relative) const { return (dataDir_ / relative).string(); }
+
+    // A relative path inside the data directory, or nothing (with the error noted).
+    std::optional<std::string> FileReference(const json& j, const std::string& file, const std::string& pointer);
+    const json* ReadDocument(const std::string& relative);
+
+    void LoadTemplateFile(const std::string& relative);
+    void LoadScene(const std::string& relative, const std::string& containerName, TemplateRef& out);
+    TemplateRef LoadLevel(const std::string& relative);
+    void LoadLevelLists(const std::string& relative);
+
+    ObjectRef BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
+                          const std::string& pointer, ReferenceContext context);
+    void ResolveFields();
+    void CheckAcrossFiles();
+    void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup);
+    void CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at);
+
+    Engine& engine_;
+    const BehaviourRegistry& registry_;
+    fs::path dataDir_;
+    GameData& data_;
+    DataErrors& errors_;
+    std::vector<std::unique_ptr<json>> documents_;
+    std::vector<Pending> pending_;
+    std::map<std::uint32_t, Location> templateAt_;  // template root index -> where it was authored
+    std::map<const Behaviour*, Location> behaviourAt_;
+    std::map<std::string, TemplateRef> levelsByFile_;
+    std::vector<std::pair<TemplateRef, Location>> levels_;
+};
+
+std::optional<std::string> Loader::FileReference(const json& j, const std::string& file, const std::string& pointer) {
+    if (!j.is_string() || j.get<std::string>().empty()) {
+        Error(file, pointer, "must be a file path relative to the data directory");
+        return std::nullopt;
+    }
+    const std::string text = j.get<std::string>();
+    const fs::path path(text);
+    if (path.is_absolute()) {
+        Error(file, pointer, "\"" + text + "\": absolute paths are not allowed; name a file inside the data directory");
+        return std::nullopt;
+    }
+    for (const auto& part : path)
+        if (part == "..") {
+            Error(file, pointer, "\"" + text + "\": \"..\" is not allowed; name a file inside the data directory");
+            return std::nullopt;
+        }
+    std::error_code ec;
+    const fs::path full = dataDir_ / path;
+    if (!fs::exists(full, ec)) {
+        Error(file, pointer, "\"" + text + "\": no such file in the data directory");
+        return std::nullopt;
+    }
+    // A link may point anywhere; what counts is where it leads.
+    const fs::path root = fs::canonical(dataDir_, ec);
+    const fs::path target = fs::canonical(full, ec);
+    auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (ec || mismatch.first != root.end()) {
+        Error(file, pointer, "\"" + text + "\" leads outside the data directory");
+        return std::nullopt;
+    }
+    return path.lexically_normal().string();
+}
+
+const json* Loader::ReadDocument(const std::string& relative) {
+    std::string reason;
+    auto text = Files::ReadAll(dataDir_ / relative, &reason);
+    ++data_.files;
+    if (!text) {
+        Error(Label(relative), "", "cannot read: " + reason);
+        return nullptr;
+    }
+    try {
+        documents_.push_back(std::make_unique<json>(json::parse(*text)));
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        auto cut = what.find("] ");
+        Error(Label(relative), "", "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+        return nullptr;
+    }
+    if (!documents_.back()->is_object()) {
+        Error(Label(relative), "", "must be a JSON object");
+        return nullptr;
+    }
+    return documents_.back().get();
+}
+
+template <class Part>
+void ReadPart(const json& j, const std::string& file, const std::string& pointer, Engine& engine, std::optional<Part>& out,
+              DataErrors& errors) {
+    if (!j.is_object()) {
+        errors.push_back({file, pointer, "must be an object of part settings"});
+        return;
+    }
+    Part part{};
+    JsonFieldReader reader(j, file, pointer, ReferenceContext{&engine}, errors);
+    Reflect(part, reader);
+    reader.ReportUnknownKeys({});
+    out = part;
+}
+
+ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
+                              const std::string& pointer, ReferenceContext context) {
+    static const std::set<std::string> keys{"name",    "tag",    "layer",  "active",    "position", "rotation",
+                                            "scale",   "convert", "capsule", "sphere",   "line",     "text",
+                                            "animator", "particles", "behaviours", "children"};
+    if (!j.is_object()) {
+        Error(file, pointer, "must be an object");
+        return {};
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!keys.count(it.key())) Error(file, PointerAppend(pointer, it.key()), "unknown key");
+
+    auto name = j.find("name");
+    if (name == j.end() || !name->is_string() || name->get<std::string>().empty()) {
+        Error(file, PointerAppend(pointer, "name"), "must be a non-empty string");
+        return {};
+    }
+    ObjectDesc desc;
+    desc.name = name->get<std::string>();
+    desc.parent = parent;
+    auto text = [&](const char* key, std::string& out) {
+        if (auto it = j.find(key); it != j.end()) {
+            if (it->is_string())
+                out = it->get<std::string>();
+            else
+                Error(file, PointerAppend(pointer, key), "must be a string");
+        }
+    };
+    text("tag", desc.tag);
+    text("layer", desc.layer);
+    if (auto it = j.find("active"); it != j.end()) {
+        if (it->is_boolean())
+            desc.active = it->get<bool>();
+        else
+            Error(file, PointerAppend(pointer, "active"), "must be true or false");
+    }
+    auto vec = [&](const char* key, Vec3& out) {
+        if (auto it = j.find(key); it != j.end() && !ReadVec3(*it, out))
+            Error(file, PointerAppend(pointer, key), "must be [x, y, z]");
+    };
+    vec("position", desc.localPosition);
+    Vec3 euler(0);
+    vec("rotation", euler);
+    desc.localRotation = Quat(glm::radians(euler));
+    vec("scale", desc.localScale);
+
+    ObjectRef object;
+    if (templateRoot) {
+        if (!engine_.FindTemplate(desc.name).IsNull()) {
+            Error(file, PointerAppend(pointer, "name"), "a template named \"" + desc.name + "\" already exists");
+            return {};
+        }
+        TemplateRef t = engine_.CreateTemplate(desc.name);
+        object = t.object;
+        SceneObject& o = engine_.scene.Get(object);
+        o.tag = desc.tag, o.layer = desc.layer, o.activeSelf = desc.active;
+        o.localPosition = desc.localPosition, o.localRotation = desc.localRotation, o.localScale = desc.localScale;
+        templateAt_[object.index] = Location{file, pointer};
+        context.root = object;
+    } else {
+        if (!engine_.scene.FindChild(parent, desc.name).IsNull()) {
+            Error(file, PointerAppend(pointer, "name"), "\"" + desc.name + "\" is already the name of a sibling");
+            return {};
+        }
+        object = engine_.CreateObject(desc);
+    }
+
+    SceneObject& o = engine_.scene.Get(object);
+    if (auto it = j.find("capsule"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "capsule"), engine_, o.capsule, errors_);
+    if (auto it = j.find("sphere"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "sphere"), engine_, o.sphere, errors_);
+    if (auto it = j.find("line"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "line"), engine_, o.line, errors_);
+    if (auto it = j.find("text"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "text"), engine_, o.text, errors_);
+    if (auto it = j.find("animator"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "animator"), engine_, o.animator, errors_);
+    if (auto it = j.find("particles"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "particles"), engine_, o.particles, errors_);
+
+    if (auto it = j.find("convert"); it != j.end()) {
+        if (!it->is_boolean())
+            Error(file, PointerAppend(pointer, "convert"), "must be true or false");
+        else if (it->get<bool>())
+            engine_.AddBehaviour<ConvertToEntity>(object);
+    }
+    if (auto it = j.find("behaviours"); it != j.end()) {
+        const std::string at = PointerAppend(pointer, "behaviours");
+        if (!it->is_array()) Error(file, at, "must be a list");
+        for (std::size_t i = 0; it->is_array() && i < it->size(); ++i) {
+            const json& entry = (*it)[i];
+            const std::string here = PointerAppend(at, i);
+            auto type = entry.is_object() ? entry.find("type") : entry.end();
+            if (!entry.is_object() || type == entry.end() || !type->is_string()) {
+                Error(file, PointerAppend(here, "type"), "must name a behaviour class");
+                continue;
+            }
+            auto behaviour = registry_.Create(type->get<std::string>());
+            if (!behaviour) {
+                Error(file, PointerAppend(here, "type"), "no behaviour class named \"" + type->get<std::string>() + "\"");
+                continue;
+            }
+            Behaviour& attached = engine_.Attach(object, std::move(behaviour));
+            pending_.push_back(Pending{&entry, Location{file, here}, context, &attached});
+            behaviourAt_[&attached] = Location{file, here};
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        const std::string at = PointerAppend(pointer, "children");
+        if (!it->is_array()) Error(file, at, "must be a list");
+        for (std::size_t i = 0; it->is_array() && i < it->size(); ++i)
+            BuildObject((*it)[i], object, false, file, PointerAppend(at, i), context);
+    }
+    return object;
+}
+
+void Loader::LoadTemplateFile(const std::string& relative) {
+    const json* doc = ReadDocument(relative);
+    if (!doc) return;
+    const std::string file = Label(relative);
+    for (auto it = doc->begin(); it != doc->end(); ++it)
+        if (it.key() != "templates") Error(file, PointerAppend("", it.key()), "unknown key");
+    auto list = doc->find("templates");
+    if (list == doc->end() || !list->is_array()) {
+        Error(file, "/templates", "must be a list of template objects");
+        return;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i)
+        BuildObject((*list)[i], {}, true, file, PointerAppend("/templates", i), ReferenceContext{&engine_});
+}
+
+void Loader::LoadScene(const std::string& relative, const std::string& containerName, TemplateRef& out) {
+    const json* doc = ReadDocument(relative);
+    if (!doc) return;
+    const std::string file = Label(relative);
+    for (auto it = doc->begin(); it != doc->end(); ++it)
+        if (it.key() != "objects") Error(file, PointerAppend("", it.key()), "unknown key");
+    auto list = doc->find("objects");
+    if (list == doc->end() || !list->is_array()) {
+        Error(file, "/objects", "must be a list of objects");
+        return;
+    }
+    out = engine_.CreateTemplate(containerName);
+    ReferenceContext context{&engine_, out.object, true};
+    for (std::size_t i = 0; i < list->size(); ++i)
+        BuildObject((*list)[i], out.object, false, file, PointerAppend("/objects", i), context);
+}
+
+TemplateRef Loader::LoadLevel(const std::string& relative) {
+    if (auto it = levelsByFile_.find(relative); it != levelsByFile_.end()) return it->second;
+    const json* doc = ReadDocument(relative);
+    levelsByFile_[relative] = {};
+    if (!doc) return {};
+    const std::string file = Label(relative);
+
+    json values = *doc;
+    if (values.contains("levelObject")) {
+        Error(file, "/levelObject", "is set by the game to the level itself; remove it");
+        values.erase("levelObject");
+    }
+    static const char* required[] = {"playerStartUnitType", "playerUnitsCount", "bounds",        "closeToPlayerCof",
+                                     "playerStartPos",      "randomEnemyCount", "enemyUnitsMin", "enemyUnitsMax",
+                                     "neutralsCount",       "neutralsPowerupCount", "powerupSpawnMin", "powerupSpawnMax"};
+    for (const char* key : required)
+        if (!values.contains(key)) Error(file, PointerAppend("", key), "missing");
+    const bool random = values.value("randomEnemyCount", false) == true;
+    if (random) {
+        for (const char* key : {"enemyCountMin", "enemyCountMax"})
+            if (!values.contains(key)) Error(file, PointerAppend("", key), "missing (randomEnemyCount is true)");
+    } else if (!values.contains("enemyCount")) {
+        Error(file, "/enemyCount", "missing (randomEnemyCount is false)");
+    }
+
+    Ecs::LevelControllerComponent level;
+    const std::size_t before = errors_.size();
+    JsonFieldReader reader(values, file, "", ReferenceContext{&engine_}, errors_);
+    Reflect(level, reader);
+    reader.ReportUnknownKeys({});
+    const bool readOk = errors_.size() == before;
+
+    auto check = [&](bool ok, const char* key, const std::string& reason) {
+        if (!ok) Error(file, PointerAppend("", key), reason);
+    };
+    auto is = [](auto v) { return ", is " + std::to_string(v); };
+    if (readOk) {
+        check(level.playerStartUnitType >= 0 && level.playerStartUnitType <= 2, "playerStartUnitType",
+              "must be 0 (sword), 1 (archer) or 2 (wizard)" + is(level.playerStartUnitType));
+        check(level.playerUnitsCount >= 0, "playerUnitsCount", "must be ≥ 0" + is(level.playerUnitsCount));
+        check(level.bounds > 0, "bounds", "must be > 0" + is(level.bounds));
+        check(level.closeToPlayerCof >= 0, "closeToPlayerCof", "must be ≥ 0" + is(level.closeToPlayerCof));
+        check(level.enemyCount.size() <= 3, "enemyCount", "has one entry per unit type, at most 3, has " +
+                                                              std::to_string(level.enemyCount.size()));
+        for (std::size_t i = 0; i < level.enemyCount.size(); ++i)
+            if (level.enemyCount[i] < 0) Error(file, PointerAppend("/enemyCount", i), "must be ≥ 0" + is(level.enemyCount[i]));
+        for (std::size_t i = 0; i < level.platformsCount.size(); ++i)
+            if (level.platformsCount[i] < 0)
+                Error(file, PointerAppend("/platformsCount", i), "must be ≥ 0" + is(level.platformsCount[i]));
+        if (random) {
+            check(level.enemyCountMin >= 0, "enemyCountMin", "must be ≥ 0" + is(level.enemyCountMin));
+            check(level.enemyCountMax >= level.enemyCountMin, "enemyCountMax",
+                  "must be ≥ enemyCountMin (" + std::to_string(level.enemyCountMin) + ")" + is(level.enemyCountMax));
+        }
+        check(level.enemyUnitsMin >= 0, "enemyUnitsMin", "must be ≥ 0" + is(level.enemyUnitsMin));
+        check(level.enemyUnitsMax >= level.enemyUnitsMin, "enemyUnitsMax",
+              "must be ≥ enemyUnitsMin (" + std::to_string(level.enemyUnitsMin) + ")" + is(level.enemyUnitsMax));
+        check(level.neutralsCount >= 0, "neutralsCount", "must be ≥ 0" + is(level.neutralsCount));
+        check(level.neutralsPowerupCount >= 0, "neutralsPowerupCount", "must be ≥ 0" + is(level.neutralsPowerupCount));
+        check(level.powerupSpawnMin >= 0, "powerupSpawnMin", "must be ≥ 0" + is(level.powerupSpawnMin));
+        check(level.powerupSpawnMax >= level.powerupSpawnMin, "powerupSpawnMax",
+              "must be ≥ powerupSpawnMin (" + std::to_string(level.powerupSpawnMin) + ")" + is(level.powerupSpawnMax));
+    }
+
+    const std::string name = fs::path(relative).stem().string();
+    if (!engine_.FindTemplate(name).IsNull()) {
+        Error(file, "", "a template named \"" + name + "\" already exists");
+        return {};
+    }
+    TemplateRef t = engine_.CreateTemplate(name);
+    engine_.AddBehaviour<ConvertToEntity>(t.object);
+    level.levelObject = t.object;  // each copy points at itself
+    engine_.AddBehaviour<Ecs::LevelProvider>(t.object).value = level;
+    engine_.AddBehaviour<Ecs::NewObjectEventProvider>(t.object);
+    levelsByFile_[relative] = t;
+    levels_.emplace_back(t, Location{file, ""});
+    return t;
+}
+
+void Loader::LoadLevelLists(const std::string& relative) {
+    const json* doc = ReadDocument(relative);
+    if (!doc) return;
+    const std::string file = Label(relative);
+    std::pair<const char*, std::vector<TemplateRef>*> lists[] = {{"levelsRandom", &data_.levelsRandom},
+                                                                 {"levelsSword", &data_.levelsSword},
+                                                                 {"levelsArcher", &data_.levelsArcher},
+                                                                 {"levelsWizard", &data_.levelsWizard}};
+    std::set<std::string> known;
+    for (auto& [key, out] : lists) {
+        known.insert(key);
+        auto it = doc->find(key);
+        const std::string at = PointerAppend("", key);
+        if (it == doc->end() || !it->is_array() || it->empty()) {
+            Error(file, at, "must be a non-empty list of level files");
+            continue;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i)
+            if (auto path = FileReference((*it)[i], file, PointerAppend(at, i)))
+                if (TemplateRef level = LoadLevel(*path); !level.IsNull()) out->push_back(level);
+    }
+    for (auto it = doc->begin(); it != doc->end(); ++it)
+        if (!known.count(it.key())) Error(file, PointerAppend("", it.key()), "unknown key");
+}
+
+void Loader::ResolveFields() {
+    for (const Pending& p : pending_) {
+        JsonFieldReader reader(*p.entry, p.at.file, p.at.pointer, p.context, errors_);
+        p.behaviour->VisitFields(reader);
+        reader.ReportUnknownKeys({"type"});
+    }
+}
+
+bool IsUnit(Engine& engine, ObjectRef o) {
+    return engine.GetBehaviour<Ecs::UnitProvider>(o) || engine.GetBehaviour<Ecs::UnitController>(o);
+}
+
+bool HasLineInTree(Engine& engine, ObjectRef root) {
+    std::vector<ObjectRef> tree;
+    engine.scene.CollectSubtree(root, tree);
+    return std::any_of(tree.begin(), tree.end(), [&](ObjectRef o) { return engine.scene.Get(o).line.has_value(); });
+}
+
+void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at) {
+    auto where = [&](TemplateRef t) {
+        auto it = templateAt_.find(t.object.index);
+        return it != templateAt_.end() ? it->second : at;
+    };
+    auto name = [&](TemplateRef t) { return "template \"" + engine_.scene.Get(t.object).name + "\""; };
+    for (std::size_t i = 0; i < 4 && i < setup.parents.size(); ++i) {
+        TemplateRef t = setup.parents[i];
+        if (t.IsNull()) continue;
+        Location l = where(t);
+        auto* controller = engine_.GetBehaviour<Ecs::UnitParentController>(t.object);
+        if (!controller) Error(l.file, l.pointer, name(t) + " is a crowd leader (parents " + std::to_string(i) + ") and needs a UnitParentController");
+        const std::size_t children = engine_.scene.ChildCount(t.object);
+        if (children == 0 || IsUnit(engine_, engine_.scene.Child(t.object, 0)))
+            Error(l.file, PointerAppend(l.pointer, "children"), name(t) + ": a crowd leader's child 0 must be an object that is not a unit");
+        else if (children > 1)
+            // Every child after the first counts as a unit.
+            Error(l.file, PointerAppend(l.pointer, "children"),
+                  name(t) + ": a crowd leader has one authored child; put its trigger and area circle under that child");
+        if (controller && (controller->_trigger.IsNull() || !engine_.GetBehaviour<Ecs::TriggerController>(controller->_trigger.object)))
+            Error(l.file, l.pointer, name(t) + ": _trigger must name a sphere whose object carries a TriggerController");
+        if (!HasLineInTree(engine_, t.object)) Error(l.file, l.pointer, name(t) + " needs a line renderer for its area circle");
+    }
+    for (std::size_t i = 0; i < 3 && i < setup.units.size(); ++i) {
+        TemplateRef t = setup.units[i];
+        if (t.IsNull()) continue;
+        Location l = where(t);
+        if (!engine_.GetBehaviour<Ecs::UnitProvider>(t.object) || !engine_.GetBehaviour<Ecs::UnitController>(t.object))
+            Error(l.file, l.pointer, name(t) + " is a unit (units " + std::to_string(i) + ") and needs a UnitProvider and a UnitController");
+        for (std::size_t mark = 0; mark < 3; ++mark) {
+            if (engine_.scene.ChildCount(t.object) <= mark) {
+                Error(l.file, PointerAppend(l.pointer, "children"), name(t) + " needs its speed, shield and double-damage marks as children 0, 1 and 2");
+                break;
+            }
+            if (engine_.scene.ActiveSelf(engine_.scene.Child(t.object, mark)))
+                Error(l.file, PointerAppend(PointerAppend(l.pointer, "children"), mark), name(t) + ": boost mark " + std::to_string(mark) + " must be authored inactive");
+        }
+    }
+    if (setup.units.size() > 3 && !setup.units[3].IsNull() && engine_.GetBehaviour<Ecs::HealthProvider>(setup.units[3].object)) {
+        Location l = where(setup.units[3]);
+        Error(l.file, l.pointer, name(setup.units[3]) + " is the neutral (units 3) and must not carry a HealthProvider: it would become an attack target");
+    }
+}
+
+void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup) {
+    const int rivals = level.randomEnemyCount ? std::max(0, level.enemyCountMax - 1)
+                                              : std::accumulate(level.enemyCount.begin(), level.enemyCount.end(), 0);
+    const std::size_t ids = static_cast<std::size_t>(rivals) + 1;
+    if (setup.colors.size() < ids)
+        Error(at.file, level.randomEnemyCount ? "/enemyCountMax" : "/enemyCount",
+              "can place " + std::to_string(rivals) + " rival crowds, so the game setup needs " + std::to_string(ids) +
+                  " colors; it has " + std::to_string(setup.colors.size()));
+    if (setup.playerNames.size() < ids)
+        Error(at.file, level.randomEnemyCount ? "/enemyCountMax" : "/enemyCount",
+              "can place " + std::to_string(rivals) + " rival crowds, so the game setup needs " + std::to_string(ids) +
+                  " playerNames; it has " + std::to_string(setup.playerNames.size()));
+    if (setup.platformObjects.size() < level.platformsCount.size())
+        Error(at.file, "/platformsCount", "names " + std::to_string(level.platformsCount.size()) +
+                                              " platform templates; the game setup has " +
+                                              std::to_string(setup.platformObjects.size()));
+    const int platforms = std::accumulate(level.platformsCount.begin(), level.platformsCount.end(), 0);
+    if (setup.platformSpawnNewbiePoints.size() < static_cast<std::size_t>(std::max(0, platforms)))
+        Error(at.file, "/platformsCount", "places " + std::to_string(platforms) + " platforms; the game setup has " +
+                                              std::to_string(setup.platformSpawnNewbiePoints.size()) + " platform points");
+}
+
+void Loader::CheckAcrossFiles() {
+    if (data_.gameScene.IsNull()) return;
+    std::vector<ObjectRef> tree;
+    engine_.scene.CollectSubtree(data_.gameScene.object, tree);
+    std::vector<const Ecs::GameSetupProvider*> setups;
+    for (ObjectRef o : tree)
+        if (auto* p = engine_.GetBehaviour<Ecs::GameSetupProvider>(o)) setups.push_back(p);
+    const std::string gameFile = Label("scenes/game.json");
+    if (setups.size() != 1) {
+        Error(gameFile, "", "needs exactly one object with a GameSetupProvider, has " + std::to_string(setups.size()));
+        return;
+    }
+    const Location at = behaviourAt_.count(setups[0]) ? behaviourAt_[setups[0]] : Location{gameFile, ""};
+    const Ecs::GameSetupComponent& setup = setups[0]->value;
+    auto atLeast = [&](std::size_t have, std::size_t need, const char* field, const std::string& why) {
+        if (have < need)
+            Error(at.file, PointerAppend(at.pointer, field),
+                  "needs " + std::to_string(need) + " entries (" + why + "), has " + std::to_string(have));
+    };
+    atLeast(setup.parents.size(), 5, "parents", "rival leaders of the three unit types, the player's leader, the neutrals' parent");
+    atLeast(setup.units.size(), 4, "units", "units of the three unit types, the neutral");
+    atLeast(setup.environmentVariant.size(), 2, "environmentVariant", "first six levels, later levels");
+    atLeast(setup.boardObjects.size(), 1, "boardObjects", "the leaderboard row");
+    CheckTemplates(setup, at);
+    for (const auto& [level, where] : levels_)
+        CheckLevel(engine_.GetBehaviour<Ecs::LevelProvider>(level.object)->value, where, setup);
+}
+
+void Loader::Run() {
+    const std::string manifestFile = Label("manifest.json");
+    std::error_code ec;
+    if (!fs::is_directory(dataDir_, ec)) {
+        Error(dataDir_.string(), "", "not a directory");
+        return;
+    }
+    const json* manifest = ReadDocument("manifest.json");
+    if (!manifest) return;
+    for (auto it = manifest->begin(); it != manifest->end(); ++it)
+        if (it.key() != "scenes" && it.key() != "templates" && it.key() != "levelLists")
+            Error(manifestFile, PointerAppend("", it.key()), "unknown key");
+
+    // Templates first: scenes and levels name them.
+    auto templates = manifest->find("templates");
+    if (templates == manifest->end() || !templates->is_array()) {
+        Error(manifestFile, "/templates", "must be a list of template files");
+    } else {
+        for (std::size_t i = 0; i < templates->size(); ++i)
+            if (auto path = FileReference((*templates)[i], manifestFile, PointerAppend("/templates", i))) LoadTemplateFile(*path);
+    }
+    auto scenes = manifest->find("scenes");
+    if (scenes == manifest->end() || !scenes->is_object()) {
+        Error(manifestFile, "/scenes", "must name the menu and game scene files");
+    } else {
+        for (auto [key, out] : {std::pair<const char*, TemplateRef*>{"menu", &data_.menuScene}, {"game", &data_.gameScene}}) {
+            auto it = scenes->find(key);
+            if (it == scenes->end()) {
+                Error(manifestFile, PointerAppend("/scenes", key), "missing");
+                continue;
+            }
+            if (auto path = FileReference(*it, manifestFile, PointerAppend("/scenes", key)))
+                LoadScene(*path, std::string("@scene/") + key, *out);
+        }
+    }
+    auto lists = manifest->find("levelLists");
+    if (lists == manifest->end())
+        Error(manifestFile, "/levelLists", "missing");
+    else if (auto path = FileReference(*lists, manifestFile, "/levelLists"))
+        LoadLevelLists(*path);
+
+    ResolveFields();
+    CheckAcrossFiles();
+}
+
+}  // namespace
+
+bool LoadGameData(Engine& engine, const BehaviourRegistry& registry, const fs::path& dataDir, GameData& data,
+                  DataErrors& errors) {
+    const std::size_t before = errors.size();
+    Loader(engine, registry, dataDir, data, errors).Run();
+    return errors.size() == before;
+}
+
+void RegisterScenes(Engine& engine, const GameData& data) {
+    engine.RegisterScene(kMenuScene, [container = data.menuScene](Engine& e) { e.InstantiateRoots(container); });
+    engine.RegisterScene(kGameScene, [container = data.gameScene](Engine& e) { e.InstantiateRoots(container); });
+}
+
+std::size_t LevelListIndex(int storedLevel, std::size_t listSize) {
+    if (listSize == 0) return 0;
+    int index = storedLevel < 21 ? storedLevel : 18 + storedLevel % 3;
+    index = std::max(index, 0);
+    return std::min(static_cast<std::size_t>(index), listSize - 1);
+}
+
+ObjectRef StartLevel(Engine& engine, TemplateRef level) {
+    ObjectRef instance = engine.Instantiate(level, {.worldPose = false});
+    engine.KeepAlive(instance);
+    engine.LoadScene(kGameScene);
+    return instance;
+}
+
+}  // namespace Content

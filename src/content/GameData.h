@@ -1,0 +1,44 @@
+// Loading the game's authored data into the engine.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "DataError.h"
+#include "scene/BehaviourRegistry.h"
+#include "scene/Engine.h"
+
+namespace Content {
+
+inline constexpr int kMenuScene = 0;
+inline constexpr int kGameScene = 1;
+
+struct GameData {
+    Platform::TemplateRef menuScene;  // containers whose children are the scenes' roots
+    Platform::TemplateRef gameScene;
+    std::vector<Platform::TemplateRef> levelsRandom;  // index = level index
+    std::vector<Platform::TemplateRef> levelsSword;
+    std::vector<Platform::TemplateRef> levelsArcher;
+    std::vector<Platform::TemplateRef> levelsWizard;
+    std::size_t files = 0;  // files read
+};
+
+// Reads and checks every file the manifest names, creating the templates and
+// scene containers in the engine. Returns false, with every problem found in
+// `errors`, when anything is wrong; the engine then holds partial data that
+// must not be played.
+bool LoadGameData(Platform::Engine& engine, const Platform::BehaviourRegistry& registry,
+                  const std::filesystem::path& dataDir, GameData& data, DataErrors& errors);
+
+// Registers scene builders 0 (menu) and 1 (game) that build the loaded scenes.
+void RegisterScenes(Platform::Engine& engine, const GameData& data);
+
+// The entry of levelsRandom that stored level S plays: S itself up to the last
+// authored level, then the last three levels in turn, keeping S's unit type (S mod 3).
+std::size_t LevelListIndex(int storedLevel, std::size_t listSize);
+
+// What the menu's start action does: instantiate the level template, keep it
+// alive across the scene change, and ask for the game scene.
+Platform::ObjectRef StartLevel(Platform::Engine& engine, Platform::TemplateRef level);
+
+}  // namespace Content

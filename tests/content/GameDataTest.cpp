@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "content/GameData.h"
+#include "ecs/frame/GameBehaviours.h"
+#include "ecs/frame/Providers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A copy of the bundled data in a temporary directory, to break on purpose.
+class DataFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/throng-data-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        dir = root / "data";
+        fs::copy(THRONG_DEFAULT_DATA_DIR, dir, fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    json Read(const std::string& rel) {
+        std::ifstream in(dir / rel);
+        return json::parse(in);
+    }
+    void Write(const std::string& rel, const json& j) { std::ofstream(dir / rel) << j.dump(2); }
+    void Edit(const std::string& rel, const std::function<void(json&)>& change) {
+        json j = Read(rel);
+        change(j);
+        Write(rel, j);
+    }
+
+    bool Load(Content::DataErrors& errors) {
+        Platform::BehaviourRegistry registry;
+        Ecs::RegisterGameBehaviours(registry);
+        Platform::Engine engine;
+        Content::GameData data;
+        return Content::LoadGameData(engine, registry, dir, data, errors);
+    }
+
+    fs::path root, dir;
+};
+
+json& Behaviour(json& object, const std::string& type) {
+    for (auto& b : object["behaviours"])
+        if (b["type"] == type) return b;
+    throw std::runtime_error("no behaviour " + type);
+}
+
+json& SceneObject(json& scene, const std::string& name) {
+    for (auto& o : scene["objects"])
+        if (o["name"] == name) return o;
+    throw std::runtime_error("no object " + name);
+}
+
+}  // namespace
+
+TEST_F(DataFixture, BundledDataLoadsClean) {
+    Platform::BehaviourRegistry registry;
+    Ecs::RegisterGameBehaviours(registry);
+    Platform::Engine engine;
+    Content::GameData data;
+    Content::DataErrors errors;
+    ASSERT_TRUE(Content::LoadGameData(engine, registry, dir, data, errors)) << errors.front().ToString();
+    EXPECT_EQ(data.levelsRandom.size(), 21u);
+    EXPECT_FALSE(data.levelsSword.empty());
+    EXPECT_FALSE(data.levelsArcher.empty());
+    EXPECT_FALSE(data.levelsWizard.empty());
+    // The level a stored index plays has the unit type the menu previews for it.
+    for (int stored : {0, 1, 2, 5, 20, 21, 22, 23, 3003, 1000000}) {
+        SCOPED_TRACE(stored);
+        auto level = data.levelsRandom[Content::LevelListIndex(stored, data.levelsRandom.size())];
+        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType, stored % 3);
+    }
+}
+
+TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(DataFixture&)> breakIt;
+        std::string file;     // ends with
+        std::string pointer;  // exactly
+        std::string reason;   // contains
+    };
+    const Case cases[] = {
+        {"missing level field", [](DataFixture& f) { f.Edit("levels/level_07.json", [](json& j) { j.erase("bounds"); }); },
+         "levels/level_07.json", "/bounds", "missing"},
+        {"wrong type", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsCount"] = "many"; }); },
+         "levels/level_03.json", "/neutralsCount", "must be a whole number"},
+        {"constraint broken",
+         [](DataFixture& f) {
+             f.Edit("levels/level_07.json", [](json& j) {
+                 j["enemyUnitsMin"] = 3;
+                 j["enemyUnitsMax"] = 2;
+             });
+         },
+         "levels/level_07.json", "/enemyUnitsMax", "must be ≥ enemyUnitsMin (3), is 2"},
+        {"unit type out of range",
+         [](DataFixture& f) { f.Edit("levels/level_01.json", [](json& j) { j["playerStartUnitType"] = 3; }); },
+         "levels/level_01.json", "/playerStartUnitType", "must be 0 (sword), 1 (archer) or 2 (wizard)"},
+        {"unresolved template",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["units"][0] = "UnitSpear"; });
+         },
+         "scenes/game.json", "/objects/1/behaviours/0/units/0", "no template named \"UnitSpear\""},
+        {"unknown behaviour field",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["colours"] = json::array(); });
+         },
+         "scenes/game.json", "/objects/1/behaviours/0/colours", "unknown field"},
+        {"path escapes with ..",
+         [](DataFixture& f) { f.Edit("levels/lists.json", [](json& j) { j["levelsSword"][0] = "../outside.json"; }); },
+         "levels/lists.json", "/levelsSword/0", "\"..\" is not allowed"},
+        {"absolute path", [](DataFixture& f) { f.Edit("manifest.json", [](json& j) { j["levelLists"] = "/etc/passwd"; }); },
+         "manifest.json", "/levelLists", "absolute paths are not allowed"},
+        {"link leading outside",
+         [](DataFixture& f) {
+             std::ofstream(f.root / "outside.json") << "{}";
+             fs::create_symlink(f.root / "outside.json", f.dir / "levels" / "sneaky.json");
+             f.Edit("levels/lists.json", [](json& j) { j["levelsWizard"][0] = "levels/sneaky.json"; });
+         },
+         "levels/lists.json", "/levelsWizard/0", "leads outside the data directory"},
+        {"not JSON", [](DataFixture& f) { std::ofstream(f.dir / "levels/level_05.json") << "{\"bounds\": 5,"; },
+         "levels/level_05.json", "", "not valid JSON"},
+        {"too few colours for the rivals",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) {
+                 auto& colors = Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["colors"];
+                 colors.erase(colors.begin() + 3, colors.end());
+             });
+         },
+         "levels/level_03.json", "/enemyCount", "needs 4 colors; it has 3"},
+        {"unit without its marks",
+         [](DataFixture& f) {
+             f.Edit("templates/units.json", [](json& j) {
+                 auto& children = j["templates"][1]["children"];
+                 children.erase(children.begin(), children.begin() + 2);
+             });
+         },
+         "templates/units.json", "/templates/1/children", "needs its speed, shield and double-damage marks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        Content::DataErrors errors;
+        EXPECT_FALSE(Load(errors));
+        bool found = false;
+        for (const auto& e : errors)
+            found |= e.file.size() >= c.file.size() && e.file.compare(e.file.size() - c.file.size(), c.file.size(), c.file) == 0 &&
+                     e.pointer == c.pointer && e.reason.find(c.reason) != std::string::npos;
+        std::string all;
+        for (const auto& e : errors) all += "\n  " + e.ToString();
+        EXPECT_TRUE(found) << "errors were:" << all;
+    }
+}
+
+TEST_F(DataFixture, ValidationListsEveryErrorAndTheGameRefusesToStart) {
+    Edit("levels/level_02.json", [](json& j) { j.erase("bounds"); });
+    Edit("levels/level_09.json", [](json& j) { j["neutralsCount"] = -4; });
+    Content::DataErrors errors;
+    EXPECT_FALSE(Load(errors));
+    EXPECT_GE(errors.size(), 2u);
+
+    auto run = [&](const std::string& args) {
+        const std::string cmd = std::string(THRONG_BINARY) + " " + args + " --data " + dir.string() + " --settings " +
+                                (root / "s.json").string() + " >" + (root / "out.txt").string() + " 2>" +
+                                (root / "err.txt").string();
+        int status = std::system(cmd.c_str());
+        std::ifstream in(root / "err.txt");
+        std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, err);
+    };
+    for (const char* args : {"--validate-data", "--headless --frames 5"}) {
+        SCOPED_TRACE(args);
+        auto [status, err] = run(args);
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(err.find("level_02.json: /bounds: missing"), std::string::npos) << err;
+        EXPECT_NE(err.find("level_09.json: /neutralsCount: must be ≥ 0, is -4"), std::string::npos) << err;
+    }
+    std::ifstream out(root / "out.txt");
+    EXPECT_EQ(out.peek(), std::ifstream::traits_type::eof());  // no summary: nothing ran
+}
