@@ -221,8 +221,15 @@ TEST_F(SettingsFile, KilledWriterNeverLeavesATornFile) {
                 store.SetString("payload", payloadFor(counter));
             }
         }
-        // Odd offsets spread over the child's start-up and its first several saves.
-        usleep(static_cast<useconds_t>(1000 + (kill * 7919) % 60000));
+        // Each round waits until the child has saved something new, so a slow or
+        // busy machine still sees progress, then kills at an odd offset into the
+        // saves that follow.
+        for (int waited = 0; waited < 5000; ++waited) {
+            const auto now = nlohmann::json::parse(fs::exists(path) ? ReadRaw(path) : "", nullptr, false);
+            if (now.is_object() && now.value("counter", -1) > lastCounter) break;
+            usleep(1000);
+        }
+        usleep(static_cast<useconds_t>((kill * 7919) % 20000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
