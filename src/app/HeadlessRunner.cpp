@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <unistd.h>
@@ -152,6 +153,16 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     services.haptics = &haptics;
     services.analytics = &analytics;
     services.log = &log;
+    std::optional<ScriptedPointer> pointer;
+    if (!options.drag.empty()) {
+        std::string error;
+        pointer = ScriptedPointer::Parse(options.drag, &error);
+        if (!pointer) {
+            progress << "throng: --drag: " << error << "\n";
+            return 2;
+        }
+        services.pointer = &*pointer;
+    }
     Engine engine(services, options.seed);
 
     Content::GameData data;

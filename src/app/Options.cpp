@@ -6,6 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Files.h"
+#include "PointerInput.h"
+
 namespace App {
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options) {
@@ -29,6 +32,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     app.add_option("--settings", options.settingsPath,
                    "Settings file (default: $THRONG_SETTINGS, else $XDG_DATA_HOME/throng/settings.json)");
     app.add_option("--report", options.reportPath, "Headless: also write the JSON summary to FILE");
+    std::string dragFile;
+    auto* dragOpt = app.add_option("--drag", options.drag,
+                                   "Headless: steer with a scripted pointer, \"t:x,y;t:x,y;t:up\": from game time t the "
+                                   "pointer is held at pixel (x, y) (y up; linear between held points); \"t:up\" "
+                                   "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
+    app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
+        ->excludes(dragOpt);
     app.footer(
         "Exit status: 0 on success, 2 on bad usage or bad data, 1 on a runtime failure.\n"
         "Example: throng --headless --frames 600 --seed 7 --report run.json\n");
@@ -45,6 +55,24 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     if (*framesOpt) options.frames = frames;
     if (*secondsOpt) options.seconds = seconds;
     if (*levelOpt) options.level = level;
+    if (!dragFile.empty()) {
+        std::string reason;
+        auto text = Platform::Files::ReadAll(dragFile, &reason);
+        if (!text) {
+            std::cerr << "throng: --drag-file " << dragFile << ": " << reason << "\n";
+            return 2;
+        }
+        for (char& c : *text)
+            if (c == '\n' || c == '\r') c = ';';
+        options.drag = *text;
+    }
+    if (!options.drag.empty()) {
+        std::string error;
+        if (!Platform::ScriptedPointer::Parse(options.drag, &error)) {
+            std::cerr << "throng: --drag: " << error << "\n";
+            return 2;
+        }
+    }
     if (options.dataDir.empty()) options.dataDir = THRONG_DEFAULT_DATA_DIR;
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dataDir, ec)) {

@@ -18,6 +18,7 @@ struct Options {
     std::string dataDir;                  // authored data
     std::string settingsPath;             // empty: THRONG_SETTINGS, then the XDG data directory
     std::string reportPath;               // also write the summary here
+    std::string drag;                     // scripted pointer for the player's crowd, "t:x,y;...;t:up"
 };
 
 // Parses argv. Returns the exit code to stop with (0 after --help, 2 on bad

@@ -98,6 +98,10 @@ TEST_F(HeadlessTest, CommandLineStatusAndReport) {
         {"--headless --dt 0", 2},
         {"--headless --seed banana", 2},
         {"--headless --data /nonexistent/throng-data", 2},
+        {"--headless --frames 3 --drag '1:x'", 2},
+        {"--headless --frames 3 --drag '2:10,10;1:20,20'", 2},
+        {"--headless --frames 3 --drag-file /nonexistent/drag.txt", 2},
+        {"--headless --frames 3 --drag '0:10,10;0.02:50,10;0.04:up'", 0},
         {"--headless --frames 3 --report /proc/no-such-dir/report.json", 1},
     };
     for (const auto& c : cases) {
