@@ -181,10 +181,12 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
              << options.dt << "\n";
 
     std::int64_t frame = 0;
+    BehaviourRef controllerRef;  // found once: a scan of the scene each frame would cost more than the frame
     while (byFrames ? frame < *options.frames : engine.time.time + 1e-9 < seconds) {
         engine.Frame(options.dt);
         ++frame;
-        auto* controller = FindController(engine);
+        auto* controller = engine.Resolve<Ecs::ECSGameController>(controllerRef);
+        if (!controller && (controller = FindController(engine))) controllerRef = controller->self();
         bar.Update(engine, controller && controller->world ? controller->world->EntityCount() : 0);
         if (engine.telemetry.result != "running") break;
     }
