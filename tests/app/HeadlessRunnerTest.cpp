@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,12 +19,6 @@ namespace fs = std::filesystem;
 
 class HeadlessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/throng-headless-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     nlohmann::json Run(App::Options options) {
         options.headless = true;
@@ -49,7 +45,8 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
     }
 
-    fs::path dir;
+    TestSupport::TempDir temp{"headless"};
+    fs::path dir = temp.Path();
     std::string lastProgress;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include "content/GameData.h"
 #include "ecs/frame/GameBehaviours.h"
 #include "ecs/frame/Providers.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,13 +23,12 @@ using nlohmann::json;
 class DataFixture : public ::testing::Test {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/throng-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        temp.emplace("data");
+        root = temp->Path();
         dir = root / "data";
         fs::copy(THRONG_DEFAULT_DATA_DIR, dir, fs::copy_options::recursive);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { temp.reset(); }
 
     json Read(const std::string& rel) {
         std::ifstream in(dir / rel);
@@ -48,6 +49,7 @@ public:
         return Content::LoadGameData(engine, registry, dir, data, errors);
     }
 
+    std::optional<TestSupport::TempDir> temp;
     fs::path root, dir;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -19,14 +21,9 @@ namespace {
 
 class AnalyticsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/throng-analytics-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
-    fs::path dir;
+    TestSupport::TempDir temp{"analytics"};
+    fs::path dir = temp.Path();
 };
 
 // 2024-05-01T12:34:56.789Z

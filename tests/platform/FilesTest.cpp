@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,19 +18,14 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/throng-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Read(const fs::path& path) {
         std::string error;
         return Files::ReadAll(path, &error).value_or("<" + error + ">");
     }
 
-    fs::path dir;
+    TestSupport::TempDir temp{"files"};
+    fs::path dir = temp.Path();
 };
 
 TEST_F(FilesTest, ReadAllReportsWhyItFailed) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,12 +30,8 @@ namespace {
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/throng-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         path = dir / "settings.json";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void WriteRaw(const fs::path& where, const std::string& bytes) {
         std::ofstream(where, std::ios::binary) << bytes;
@@ -46,7 +44,8 @@ protected:
 
     std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-    fs::path dir;
+    TestSupport::TempDir temp{"settings"};
+    fs::path dir = temp.Path();
     fs::path path;
 };
 
