@@ -151,7 +151,7 @@ void ReadPart(const json& j, const std::string& file, const std::string& pointer
 ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
                               const std::string& pointer, ReferenceContext context) {
     static const std::set<std::string> keys{"name",    "tag",    "layer",  "active",    "position", "rotation",
-                                            "scale",   "convert", "capsule", "sphere",   "line",     "text",
+                                            "scale",   "convert", "capsule", "sphere",   "body",     "line",     "text",
                                             "animator", "particles", "behaviours", "children"};
     if (!j.is_object()) {
         Error(file, pointer, "must be an object");
@@ -218,6 +218,7 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     SceneObject& o = engine_.scene.Get(object);
     if (auto it = j.find("capsule"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "capsule"), engine_, o.capsule, errors_);
     if (auto it = j.find("sphere"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "sphere"), engine_, o.sphere, errors_);
+    if (auto it = j.find("body"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "body"), engine_, o.body, errors_);
     if (auto it = j.find("line"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "line"), engine_, o.line, errors_);
     if (auto it = j.find("text"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "text"), engine_, o.text, errors_);
     if (auto it = j.find("animator"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "animator"), engine_, o.animator, errors_);
@@ -435,6 +436,8 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
         if (controller && (controller->_trigger.IsNull() || !engine_.GetBehaviour<Ecs::TriggerController>(controller->_trigger.object)))
             Error(l.file, l.pointer, name(t) + ": _trigger must name a sphere whose object carries a TriggerController");
         if (!HasLineInTree(engine_, t.object)) Error(l.file, l.pointer, name(t) + " needs a line renderer for its area circle");
+        // Contacts of the crowd's trigger and body reach the leader through its rigid body.
+        if (!engine_.scene.Get(t.object).body) Error(l.file, l.pointer, name(t) + " is a crowd leader and needs a \"body\"");
     }
     for (std::size_t i = 0; i < 3 && i < setup.units.size(); ++i) {
         TemplateRef t = setup.units[i];

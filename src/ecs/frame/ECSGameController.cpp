@@ -1,6 +1,14 @@
 #include "ECSGameController.h"
 
 #include "conversion/Conversion.h"
+#include "ecs/systems/movement/CameraFollowSystem.h"
+#include "ecs/systems/movement/CameraLookAtSystem.h"
+#include "ecs/systems/movement/NeutralControllerSystem.h"
+#include "ecs/systems/movement/NewEnemyControllerSystem.h"
+#include "ecs/systems/movement/PlayerControllerSystem.h"
+#include "ecs/systems/movement/UnitAddSystem.h"
+#include "ecs/systems/movement/UnitColumnSystem.h"
+#include "ecs/systems/movement/UnitParentColliderSystem.h"
 #include "ecs/systems/setup/InitDelaySystem.h"
 #include "ecs/systems/setup/LevelInitSystem.h"
 #include "ecs/systems/setup/ProjectileInitSystem.h"
@@ -37,6 +45,14 @@ void ECSGameController::AddSystems() {
     systems->Add<UnitParentInitSystem>();  // crowds complete before any game logic sees them
     systems->Add<ProjectileInitSystem>();  // shots carry their crowd's id before combat looks at them
     systems->Add<InitDelaySystem>();       // first layout request, once every crowd is linked
+    systems->Add<PlayerControllerSystem>();    // the player moves after combat, before the rivals look for it
+    systems->Add<NewEnemyControllerSystem>();  // rivals decide on where the crowds stand this frame
+    systems->Add<NeutralControllerSystem>();   // init reads the level; drops the entities of recruited neutrals
+    systems->Add<CameraFollowSystem>();        // after every crowd has moved, so the camera sees where they stand
+    systems->Add<CameraLookAtSystem>();        // aims from where the camera parent has just arrived
+    systems->Add<UnitAddSystem>();             // recruits join before the layout, so they stand in place at once
+    systems->Add<UnitParentColliderSystem>();  // resizes on UnitsChangedEvent before the layout consumes it
+    systems->Add<UnitColumnSystem>();          // lays out before deaths, which wait for the next run's layout
 }
 
 // Nothing is removed automatically at the end of a frame: every event is

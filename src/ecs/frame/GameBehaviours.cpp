@@ -2,6 +2,7 @@
 
 #include "ECSGameController.h"
 #include "Providers.h"
+#include "ecs/behaviours/ChangeUnitTypeController.h"
 #include "ecs/behaviours/TriggerController.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
@@ -32,6 +33,7 @@ void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
     registry.Add<UnitParentController>();
     registry.Add<TriggerController>();
     registry.Add<UnitController>();
+    registry.Add<ChangeUnitTypeController>();
 }
 
 }  // namespace Ecs

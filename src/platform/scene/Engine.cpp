@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "../physics/Physics.h"
+
 namespace Platform {
 
 Engine& Behaviour::engine() const {
@@ -67,6 +69,8 @@ Engine::Engine(EngineServices services, std::uint64_t seed) : random(seed), serv
     if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
     if (!services_.analytics) services_.analytics = (ownAnalytics_ = std::make_unique<RecordingAnalytics>()).get();
     if (!services_.log) services_.log = (ownLog_ = std::make_unique<RecordingLog>()).get();
+    physics_ = std::make_unique<Physics>(*this);
+    AddFixedStepHook([this](float) { physics_->Step(); });
 }
 
 Engine::~Engine() {
@@ -123,6 +127,7 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     SceneObject& to = scene.Get(copy);
     to.capsule = from.capsule;
     to.sphere = from.sphere;
+    to.body = from.body;
     to.line = from.line;
     to.text = from.text;
     to.animator = from.animator;

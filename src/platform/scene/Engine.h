@@ -34,6 +34,8 @@
 
 namespace Platform {
 
+class Physics;
+
 struct InstantiateDesc {
     ObjectRef parent;  // none: a root
     // With worldPose the instance's root is placed at position and rotation in
@@ -147,6 +149,8 @@ public:
     IHaptics& haptics() { return *services_.haptics; }
     IAnalytics& analytics() { return *services_.analytics; }
     ILog& log() { return *services_.log; }
+    // Trigger contacts, stepped by the fixed-step hook the engine installs first.
+    Physics& physics() { return *physics_; }
 
 private:
     struct Delayed {
@@ -197,6 +201,8 @@ private:
     double fixedAccumulator_ = 0;
     bool inFrame_ = false;
     std::uint64_t behaviourOrder_ = 0;
+    // Last, so it goes first: it unregisters its creation listener on the way out.
+    std::unique_ptr<Physics> physics_;
 };
 
 }  // namespace Platform

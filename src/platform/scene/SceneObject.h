@@ -29,6 +29,7 @@ struct SceneObject {
 
     std::optional<CapsuleCollider> capsule;
     std::optional<SphereCollider> sphere;
+    std::optional<RigidBody> body;
     std::optional<LineRenderer> line;
     std::optional<TextLabel> text;
     std::optional<Animator> animator;

@@ -25,6 +25,13 @@ struct SphereCollider {
     bool isTrigger = false;
 };
 
+// Marks the root of a moving assembly (a crowd's leader): colliders below it,
+// down to the next body, are its own and never report contacts with each other,
+// and their contacts are reported to it as well.
+struct RigidBody {
+    bool kinematic = true;  // moved by the game, never by contact forces
+};
+
 struct LineRenderer {
     std::vector<Vec3> points;  // in the object's local space
     float width = 0.05f;
@@ -62,6 +69,7 @@ struct ParticleEffect {
 // The authored fields of each part.
 THRONG_REFLECT(CapsuleCollider, radius, height, center, enabled, isTrigger)
 THRONG_REFLECT(SphereCollider, radius, center, enabled, isTrigger)
+THRONG_REFLECT(RigidBody, kinematic)
 THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
 THRONG_REFLECT(TextLabel, text, color, size)
 THRONG_REFLECT(Animator, states)

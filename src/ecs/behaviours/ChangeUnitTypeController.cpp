@@ -1,0 +1,7 @@
+#include "ChangeUnitTypeController.h"
+
+namespace Ecs {
+
+int ChangeUnitTypeController::ChangeUnitType() const { return unitType; }
+
+}  // namespace Ecs

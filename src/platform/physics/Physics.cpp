@@ -1,0 +1,239 @@
+#include "Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include "../scene/Engine.h"
+
+namespace Platform {
+
+namespace {
+
+bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsFinite(const WorldShape& s) { return IsFinite(s.a) && IsFinite(s.b) && std::isfinite(s.radius); }
+
+// `scale` is the absolute world scale. The capsule's axis is the object's world
+// up as the full matrix maps it, so mirrored and rotated parents carry it along.
+WorldShape CapsuleShape(const CapsuleCollider& c, const Mat4& world, Vec3 scale) {
+    const Vec3 centre(world * glm::vec4(c.center, 1.0f));
+    const Vec3 up(world[1]);
+    const float upLength = glm::length(up);
+    const Vec3 axis = upLength > 0 ? up / upLength : Vec3(0, 1, 0);
+    const float half = std::max(0.0f, 0.5f * c.height - c.radius) * scale.y;
+    const float radius = std::max(0.0f, c.radius * std::max(scale.x, scale.z));
+    return WorldShape{centre - axis * half, centre + axis * half, radius};
+}
+
+WorldShape SphereShape(const SphereCollider& s, const Mat4& world, Vec3 scale) {
+    const Vec3 centre(world * glm::vec4(s.center, 1.0f));
+    const float radius = std::max(0.0f, s.radius * std::max({scale.x, scale.y, scale.z}));
+    return WorldShape{centre, centre, radius};
+}
+
+bool SameColliders(const Contact& c, const ColliderId& a, const ColliderId& b) {
+    return c.first.collider == a && c.second.collider == b;
+}
+
+}  // namespace
+
+Physics::Physics(Engine& engine, BroadPhase broadPhase) : broadPhase(broadPhase), engine_(engine) {
+    for (ObjectRef ref : engine_.scene.Objects())
+        if (!engine_.scene.Get(ref).isTemplate) Track(ref);
+    listenerId_ = engine_.AddCreationListener([this](ObjectRef ref) { Track(ref); });
+}
+
+Physics::~Physics() { engine_.RemoveCreationListener(listenerId_); }
+
+void Physics::Track(ObjectRef object) {
+    const std::uint64_t serial = engine_.scene.Get(object).serial;
+    // A creation listener that creates objects can announce a newer object
+    // before older ones of the same copy; note it and sort before the next walk.
+    if (!tracked_.empty() && serial < tracked_.back().serial) trackedSorted_ = false;
+    tracked_.push_back(Tracked{serial, object});
+}
+
+void Physics::PruneTracked() {
+    const Scene& scene = engine_.scene;
+    std::erase_if(tracked_, [&](const Tracked& t) { return !scene.Exists(t.object); });
+    if (!trackedSorted_) {
+        std::sort(tracked_.begin(), tracked_.end(),
+                  [](const Tracked& p, const Tracked& q) { return p.serial < q.serial; });
+        trackedSorted_ = true;
+    }
+}
+
+void Physics::BeginPass() {
+    PruneTracked();
+    ++pass_;
+}
+
+const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
+    if (placements_.size() <= ref.index) placements_.resize(ref.index + 1);
+    if (placements_[ref.index].pass == pass_) return placements_[ref.index];
+    const Scene& scene = engine_.scene;
+    const SceneObject& o = scene.Get(ref);
+    // The same products, in the same order, as Scene::WorldMatrix and
+    // LossyScale, shared by every collider under one parent.
+    Placement p;
+    const Mat4 local = scene.LocalMatrix(ref);
+    if (o.parent.IsNull()) {
+        p.world = local;
+        p.scale = o.localScale;
+        p.active = o.activeSelf;
+        p.destroyed = o.destroyQueued;
+    } else {
+        const Placement& up = PlacementOf(o.parent);
+        p.world = up.world * local;
+        p.scale = up.scale * o.localScale;
+        p.active = up.active && o.activeSelf;
+        p.destroyed = up.destroyed || o.destroyQueued;
+        p.body = up.body;
+    }
+    if (o.body) p.body = ref;
+    p.pass = pass_;
+    return placements_[ref.index] = p;
+}
+
+template <class Fn>
+void Physics::ForEachLiveCollider(ObjectRef ref, Fn&& fn) {
+    const SceneObject& o = engine_.scene.Get(ref);
+    const bool capsule = o.capsule && o.capsule->enabled;
+    const bool sphere = o.sphere && o.sphere->enabled;
+    if (!capsule && !sphere) return;
+    const Placement& at = PlacementOf(ref);
+    // Destruction waits for the end of the frame, but a destroyed object (or
+    // one under it) is out of play at once: a later step of the same frame
+    // must not touch it.
+    if (!at.active || at.destroyed) return;
+    const Vec3 scale = glm::abs(at.scale);
+    if (capsule) {
+        WorldShape shape = CapsuleShape(*o.capsule, at.world, scale);
+        if (IsFinite(shape)) fn(ColliderKind::Capsule, o.capsule->isTrigger, at.body, shape);
+    }
+    if (sphere) {
+        WorldShape shape = SphereShape(*o.sphere, at.world, scale);
+        if (IsFinite(shape)) fn(ColliderKind::Sphere, o.sphere->isTrigger, at.body, shape);
+    }
+}
+
+void Physics::Gather() {
+    BeginPass();
+    colliders_.clear();
+    const Scene& scene = engine_.scene;
+    for (const Tracked& t : tracked_) {
+        ForEachLiveCollider(t.object, [&](ColliderKind kind, bool isTrigger, ObjectRef body, const WorldShape& shape) {
+            const SceneObject& o = scene.Get(t.object);
+            Collider c;
+            c.side.collider = ColliderId{t.serial, kind};
+            c.side.object = t.object;
+            c.side.body = body == t.object ? ObjectRef{} : body;
+            c.side.tag = o.tag;
+            c.side.layer = o.layer;
+            c.owner = body.IsNull() ? t.serial : scene.Get(body).serial;
+            c.isTrigger = isTrigger;
+            c.shape = shape;
+            colliders_.push_back(std::move(c));
+        });
+    }
+}
+
+bool Physics::Counts(const Collider& x, const Collider& y) const {
+    return (x.isTrigger || y.isTrigger) && x.owner != y.owner;
+}
+
+void Physics::FindOverlaps() {
+    overlaps_.clear();
+    const auto count = static_cast<std::uint32_t>(colliders_.size());
+    if (broadPhase == BroadPhase::AllPairs) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            for (std::uint32_t j = i + 1; j < count; ++j)
+                if (Counts(colliders_[i], colliders_[j]) && ShapesOverlap(colliders_[i].shape, colliders_[j].shape))
+                    overlaps_.emplace_back(i, j);
+        return;
+    }
+    boxes_.clear();
+    triggers_.clear();
+    for (const Collider& c : colliders_) {
+        boxes_.push_back(BoundsOf(c.shape));
+        triggers_.push_back(c.isTrigger ? 1 : 0);
+    }
+    grid_.FindPairs(boxes_, triggers_, candidates_);
+    for (const auto& [i, j] : candidates_)
+        if (Counts(colliders_[i], colliders_[j]) && ShapesOverlap(colliders_[i].shape, colliders_[j].shape))
+            overlaps_.emplace_back(i, j);
+}
+
+void Physics::Step() {
+    if (stepping_) throw std::logic_error("Physics::Step called from a contact callback");
+    stepping_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{stepping_};
+
+    Gather();
+    FindOverlaps();
+
+    // Both lists are sorted by (first collider, second collider): collider
+    // indices follow the ids, so a merge splits them into ended, kept and new.
+    std::vector<Contact> next;
+    std::vector<Contact> ended;
+    std::vector<Contact> started;
+    next.reserve(overlaps_.size());
+    std::size_t old = 0;
+    for (const auto& [i, j] : overlaps_) {
+        const ColliderId& a = colliders_[i].side.collider;
+        const ColliderId& b = colliders_[j].side.collider;
+        while (old < open_.size() && std::tie(open_[old].first.collider, open_[old].second.collider) < std::tie(a, b))
+            ended.push_back(std::move(open_[old++]));
+        if (old < open_.size() && SameColliders(open_[old], a, b)) {
+            next.push_back(std::move(open_[old++]));
+            continue;
+        }
+        Contact c{colliders_[i].side, colliders_[j].side};
+        started.push_back(c);
+        next.push_back(std::move(c));
+    }
+    while (old < open_.size()) ended.push_back(std::move(open_[old++]));
+    open_ = std::move(next);
+
+    // From here on the game runs: everything below reads only the lists above.
+    auto deliver = [this](const Contact& c, void (Engine::*to)(const TriggerContact&)) {
+        for (const auto& [self, other] : {std::pair{&c.first, &c.second}, std::pair{&c.second, &c.first}}) {
+            (engine_.*to)(TriggerContact{self->object, other->object, other->tag, other->layer});
+            if (!self->body.IsNull())
+                (engine_.*to)(TriggerContact{self->body, other->object, other->tag, other->layer});
+        }
+    };
+    for (const Contact& c : ended) deliver(c, &Engine::DeliverTriggerExit);
+    for (const Contact& c : started) deliver(c, &Engine::DeliverTriggerEnter);
+}
+
+std::vector<Hit> Physics::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
+                                        const std::string& layer) {
+    if (!IsFinite(origin) || !IsFinite(direction) || !std::isfinite(radius) || !std::isfinite(distance) || radius < 0)
+        throw std::invalid_argument("SphereCastAll needs a finite origin, direction and distance and a radius >= 0");
+    const float length = glm::length(direction);
+    const float travel = length > 0 ? std::max(0.0f, distance) : 0.0f;
+    const Vec3 end = length > 0 ? origin + direction * (travel / length) : origin;
+    const WorldShape sweep{origin, end, radius};
+
+    BeginPass();
+    std::vector<Hit> hits;
+    const Scene& scene = engine_.scene;
+    for (const Tracked& t : tracked_) {
+        if (scene.Get(t.object).layer != layer) continue;
+        ForEachLiveCollider(t.object, [&](ColliderKind, bool, ObjectRef, const WorldShape& shape) {
+            if (!ShapesOverlap(sweep, shape)) return;
+            const SweepContact touch = FirstContact(origin, end, radius, shape);
+            hits.push_back(Hit{t.object, touch.point, touch.fraction * travel});
+        });
+    }
+    return hits;
+}
+
+}  // namespace Platform

@@ -1,0 +1,147 @@
+// Trigger contacts between the scene's colliders, found once per fixed step, and
+// the sphere sweeps game systems ask for between steps.
+//
+// Each Step() looks at every enabled capsule and sphere on live, active scene
+// objects, finds the pairs that overlap now (strictly: surfaces that only touch
+// do not count), and compares them with the pairs open after the previous step:
+// exits for pairs that ended, then enters for new pairs, each list sorted by the
+// pair's collider ids. A pair counts when at least one of the two is a trigger
+// and they do not belong to the same owner (the nearest ancestor-or-self that
+// carries a rigid body, else the object itself): a crowd's own body never
+// touches its own trigger.
+//
+// Receivers of a contact between colliders A and B: A's object and, if it is a
+// different object, A's owning body, each told other = B's object; the same for
+// B. The list of receivers and the other party's tag and layer are fixed when
+// the contact opens, so every enter is answered by an exit to the same
+// receivers describing the other party the same way, even if it has since been
+// re-tagged, moved under another body or destroyed (a receiver that no longer
+// exists is skipped). Contacts of this step are delivered from a snapshot taken
+// before the first callback, so callbacks may create, destroy, move, enable or
+// disable anything; the changes are seen by the next step.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../Handles.h"
+#include "../Math.h"
+#include "ContactGeometry.h"
+#include "UniformGrid.h"
+
+namespace Platform {
+
+class Engine;
+
+enum class ColliderKind : std::uint8_t { Capsule, Sphere };
+
+// Names one collider: creation serials are never reused, so an id keeps naming
+// the same collider after its object is gone.
+struct ColliderId {
+    std::uint64_t serial = 0;  // creation serial of the object carrying it
+    ColliderKind kind = ColliderKind::Capsule;
+
+    auto operator<=>(const ColliderId&) const = default;
+};
+
+struct ContactSide {
+    ColliderId collider;
+    ObjectRef object;    // carries the collider
+    ObjectRef body;      // the owning body when it is another object; else none
+    std::string tag;     // of object, when the contact opened
+    std::string layer;
+};
+
+// A pair in contact, as it stood when it opened; first.collider < second.collider.
+struct Contact {
+    ContactSide first;
+    ContactSide second;
+};
+
+struct Hit {
+    ObjectRef object;
+    Vec3 point{0, 0, 0};  // on the collider's surface, where the swept sphere first touches it
+    float distance = 0;   // how far the sphere travelled before touching; 0 if it started in contact
+};
+
+enum class BroadPhase : std::uint8_t {
+    Grid,
+    AllPairs,  // every pair through the exact test: the reference the grid must match
+};
+
+class Physics {
+public:
+    explicit Physics(Engine& engine, BroadPhase broadPhase = BroadPhase::Grid);
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    // One fixed step of contacts. Not to be called from a contact callback.
+    void Step();
+
+    // Every enabled collider, trigger or not, on an active object of `layer`
+    // that a sphere of `radius` moved from origin along direction for
+    // `distance` touches, at the scene's current positions; one hit per
+    // collider, in creation order (capsule before sphere on one object).
+    // A zero direction or distance tests the sphere where it stands.
+    std::vector<Hit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
+                                   const std::string& layer);
+
+    // The contacts open after the last step, in delivery order.
+    const std::vector<Contact>& OpenContacts() const { return open_; }
+
+    BroadPhase broadPhase;
+
+private:
+    struct Tracked {
+        std::uint64_t serial;
+        ObjectRef object;
+    };
+    struct Collider {
+        ContactSide side;
+        std::uint64_t owner;  // serial of the owning body, or of the object itself
+        bool isTrigger;
+        WorldShape shape;
+    };
+
+    // Where an object stands in this pass (one Step or one cast), found once
+    // for all the colliders below it.
+    struct Placement {
+        std::uint64_t pass = 0;
+        Mat4 world{1.0f};
+        Vec3 scale{1, 1, 1};  // lossy world scale
+        ObjectRef body;       // nearest ancestor-or-self with a rigid body
+        bool active = false;
+        bool destroyed = false;  // it or an ancestor awaits destruction
+    };
+
+    void Track(ObjectRef object);
+    void PruneTracked();
+    void BeginPass();
+    const Placement& PlacementOf(ObjectRef ref);
+    // fn(kind, isTrigger, body, shape) for each collider of the object in play, capsule first.
+    template <class Fn>
+    void ForEachLiveCollider(ObjectRef ref, Fn&& fn);
+    void Gather();
+    void FindOverlaps();
+    bool Counts(const Collider& x, const Collider& y) const;
+
+    Engine& engine_;
+    int listenerId_ = 0;
+    std::vector<Tracked> tracked_;  // every scene object that may carry a collider, by serial
+    bool trackedSorted_ = true;
+    std::vector<Placement> placements_;  // by object index, valid when stamped with pass_
+    std::uint64_t pass_ = 0;
+    std::vector<Collider> colliders_;  // this step's, sorted by id
+    std::vector<Aabb> boxes_;
+    std::vector<std::uint8_t> triggers_;
+    std::vector<UniformGrid::Pair> candidates_;
+    std::vector<UniformGrid::Pair> overlaps_;
+    std::vector<Contact> open_;
+    UniformGrid grid_;
+    bool stepping_ = false;
+};
+
+}  // namespace Platform
