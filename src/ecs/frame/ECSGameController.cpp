@@ -1,6 +1,16 @@
 #include "ECSGameController.h"
 
 #include "conversion/Conversion.h"
+#include "ecs/systems/combat/CheckClosePlayersSystem.h"
+#include "ecs/systems/combat/DealDamageSystem.h"
+#include "ecs/systems/combat/DeathSystem.h"
+#include "ecs/systems/combat/ImpactProjectileSystem.h"
+#include "ecs/systems/combat/NewUnitAttackSystem.h"
+#include "ecs/systems/combat/PlayerKillCountSystem.h"
+#include "ecs/systems/combat/ProjectileMoveSystem.h"
+#include "ecs/systems/combat/ShotProjectileSystem.h"
+#include "ecs/systems/combat/SwordAdditionalDamageSystem.h"
+#include "ecs/systems/combat/UnitAnimatorSystem.h"
 #include "ecs/systems/movement/CameraFollowSystem.h"
 #include "ecs/systems/movement/CameraLookAtSystem.h"
 #include "ecs/systems/movement/NeutralControllerSystem.h"
@@ -45,6 +55,11 @@ void ECSGameController::AddSystems() {
     systems->Add<UnitParentInitSystem>();  // crowds complete before any game logic sees them
     systems->Add<ProjectileInitSystem>();  // shots carry their crowd's id before combat looks at them
     systems->Add<InitDelaySystem>();       // first layout request, once every crowd is linked
+    systems->Add<CheckClosePlayersSystem>();  // once units and shots know their crowd; targets before any attack
+    systems->Add<SwordAdditionalDamageSystem>();  // its damage is applied with the attacks' in this run
+    systems->Add<UnitAnimatorSystem>();   // turns this frame's targets into attacks
+    systems->Add<NewUnitAttackSystem>();  // resolves the attacks at once, before damage is applied
+    systems->Add<DealDamageSystem>();     // every hit of this run, sweep included, before anyone moves
     systems->Add<PlayerControllerSystem>();    // the player moves after combat, before the rivals look for it
     systems->Add<NewEnemyControllerSystem>();  // rivals decide on where the crowds stand this frame
     systems->Add<NeutralControllerSystem>();   // init reads the level; drops the entities of recruited neutrals
@@ -53,6 +68,11 @@ void ECSGameController::AddSystems() {
     systems->Add<UnitAddSystem>();             // recruits join before the layout, so they stand in place at once
     systems->Add<UnitParentColliderSystem>();  // resizes on UnitsChangedEvent before the layout consumes it
     systems->Add<UnitColumnSystem>();          // lays out before deaths, which wait for the next run's layout
+    systems->Add<DeathSystem>();             // after the layout: the next run recounts the crowds the dead left
+    systems->Add<PlayerKillCountSystem>();   // counts this run's kills before the HUD shows them
+    systems->Add<ShotProjectileSystem>();    // the shots of this run's attacks, after their shooters moved
+    systems->Add<ImpactProjectileSystem>();  // ends the projectiles that reached a target before they move again
+    systems->Add<ProjectileMoveSystem>();    // flies what is left
 }
 
 // Nothing is removed automatically at the end of a frame: every event is

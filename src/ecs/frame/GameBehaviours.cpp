@@ -4,6 +4,7 @@
 #include "Providers.h"
 #include "ecs/behaviours/ChangeUnitTypeController.h"
 #include "ecs/behaviours/TriggerController.h"
+#include "ecs/behaviours/UnitAnim.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
 
@@ -33,6 +34,7 @@ void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
     registry.Add<UnitParentController>();
     registry.Add<TriggerController>();
     registry.Add<UnitController>();
+    registry.Add<UnitAnim>();
     registry.Add<ChangeUnitTypeController>();
 }
 
