@@ -70,7 +70,20 @@ private:
     double nextLine_ = 10.0;
 };
 
+std::string ResultOf(Engine& engine, Ecs::ECSGameController* controller) {
+    if (engine.telemetry.result != "running") return engine.telemetry.result;
+    // Until the level's end is handled in game, the events that announce it say how it went.
+    if (!controller || !controller->world) return "running";
+    EcsWorld& world = *controller->world;
+    // Both in one frame: the lose screen is the one that stays up.
+    if (!FilterOf<Ecs::LoseEvent>(world).Empty()) return "lose";
+    if (!FilterOf<Ecs::WinEvent>(world).Empty()) return "win";
+    return "running";
+}
+
 }  // namespace
+
+std::string MatchResult(Engine& engine) { return ResultOf(engine, FindController(engine)); }
 
 std::uint64_t StateHash(Engine& engine) {
     StateHasher h;
@@ -110,7 +123,7 @@ nlohmann::ordered_json Summarise(Engine& engine, std::uint64_t seed, int level, 
                 {"frames", engine.time.frameCount},
                 {"gameSeconds", engine.time.time},
                 {"wallSeconds", wallSeconds},
-                {"result", engine.telemetry.result},
+                {"result", MatchResult(engine)},
                 {"kills", kills},
                 {"crowds", crowds},
                 {"neutrals", neutrals},
@@ -188,7 +201,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         auto* controller = engine.Resolve<Ecs::ECSGameController>(controllerRef);
         if (!controller && (controller = FindController(engine))) controllerRef = controller->self();
         bar.Update(engine, controller && controller->world ? controller->world->EntityCount() : 0);
-        if (engine.telemetry.result != "running") break;
+        if (ResultOf(engine, controller) != "running") break;
     }
     bar.Finish();
 

@@ -21,6 +21,9 @@ int ValidateData(const Options& options, std::ostream& out, std::ostream& err);
 // The summary of a running or finished game scene.
 nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, int level, double wallSeconds);
 
+// "running", "win" or "lose".
+std::string MatchResult(Platform::Engine& engine);
+
 // Hash over every entity's records and every object's transform.
 std::uint64_t StateHash(Platform::Engine& engine);
 

@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 
 #include "app/HeadlessRunner.h"
+#include "ecs/components/Records.h"
+#include "ecs/frame/ECSGameController.h"
+#include "support/MinimalScenes.h"
 
 namespace {
 
@@ -112,4 +115,24 @@ TEST_F(HeadlessTest, CommandLineStatusAndReport) {
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, r.out);
     EXPECT_EQ(nlohmann::json::parse(written)["seed"], 4);
+}
+
+TEST(MatchResult, FollowsTheLevelsEndEventsLoseBeforeWin) {
+    Platform::Engine engine;
+    TestScenes::RegisterStarterScenes(engine);
+    engine.LoadSceneNow(TestScenes::kMenuScene);
+    TestScenes::StartLevel(engine);
+    engine.Frame(1.0f / 60);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(App::MatchResult(engine), "running");
+    Platform::EcsWorld* world = nullptr;
+    for (auto ref : engine.scene.Objects())
+        if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) world = c->world.get();
+    ASSERT_NE(world, nullptr);
+    world->Get<Ecs::WinEvent>(world->NewEntity());
+    EXPECT_EQ(App::MatchResult(engine), "win");
+    world->Get<Ecs::LoseEvent>(world->NewEntity());
+    EXPECT_EQ(App::MatchResult(engine), "lose");
+    engine.telemetry.result = "win";  // once the game itself decides, its word counts
+    EXPECT_EQ(App::MatchResult(engine), "win");
 }

@@ -1,0 +1,112 @@
+// Cost of one whole pipeline run, and of one whole engine frame, in a level
+// built from the bundled data: rival crowds of 25 units of every type placed by
+// the level set-up, neutrals, and an arena whose area grows with the number of
+// units so the density stays that of a late level. The first two seconds of
+// play are measured (crowds spread, walk, recruit and start to fight), and the
+// world is built anew for every repetition.
+//
+// BM_PipelineTick  the game controller's pipeline run alone
+// BM_Frame         a whole engine frame: contacts, behaviours, pipeline, delayed work
+// "per_unit" is the time of one tick divided by the units placed at the start.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "content/GameData.h"
+#include "ecs/frame/ECSGameController.h"
+#include "ecs/frame/GameBehaviours.h"
+#include "ecs/frame/Providers.h"
+#include "scene/Engine.h"
+
+namespace {
+
+using namespace Platform;
+
+constexpr int kUnitsPerCrowd = 25;
+constexpr float kAreaPerUnit = 1.0f;  // square world units of arena per unit
+constexpr int kTicks = 120;           // two seconds at 60 frames per second
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Level {
+    Engine engine;
+    Ecs::ECSGameController* controller = nullptr;
+    int units = 0;
+
+    explicit Level(int wanted) {
+        BehaviourRegistry registry;
+        Ecs::RegisterGameBehaviours(registry);
+        Content::GameData data;
+        Content::DataErrors errors;
+        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
+            throw std::runtime_error("bundled data does not load: " + errors.front().ToString());
+        Content::RegisterScenes(engine, data);
+
+        // A late level, scaled: the crowd count and the arena grow together.
+        TemplateRef level = data.levelsRandom.back();
+        auto& values = engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value;
+        const int crowds = std::max(1, wanted / kUnitsPerCrowd);
+        const int perType = (crowds + 2) / 3;
+        values.randomEnemyCount = false;
+        values.enemyCount = {perType, perType, perType};
+        values.enemyUnitsMin = values.enemyUnitsMax = kUnitsPerCrowd;
+        const int placed = 3 * perType * kUnitsPerCrowd;
+        values.bounds = 0.5f * std::sqrt(kAreaPerUnit * static_cast<float>(placed)) + 0.5f;
+        values.neutralsCount = placed / 10;
+        units = placed + values.playerUnitsCount;
+        // Crowds beyond the authored names are called "Crowd N"; the benchmark
+        // measures the simulation, not the names.
+
+        engine.LoadSceneNow(Content::kMenuScene);
+        Content::StartLevel(engine, level);
+        for (int i = 0; i < 3; ++i) engine.Frame(kDt);  // scene change, start, first layout
+        for (ObjectRef ref : engine.scene.Objects())
+            if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) controller = c;
+        if (!controller || !controller->systems) throw std::runtime_error("the game scene did not start");
+    }
+};
+
+void BM_PipelineTick(benchmark::State& state) {
+    std::unique_ptr<Level> level;
+    int tick = kTicks;
+    int units = 0;
+    for (auto _ : state) {
+        if (tick == kTicks) {
+            state.PauseTiming();
+            level = std::make_unique<Level>(static_cast<int>(state.range(0)));
+            units = level->units;
+            level->engine.time.deltaTime = kDt;
+            tick = 0;
+            state.ResumeTiming();
+        }
+        level->controller->systems->Run();
+        ++tick;
+    }
+    state.counters["units"] = units;
+    state.counters["per_unit"] =
+        benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PipelineTick)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+
+void BM_Frame(benchmark::State& state) {
+    std::unique_ptr<Level> level;
+    int tick = kTicks;
+    int units = 0;
+    for (auto _ : state) {
+        if (tick == kTicks) {
+            state.PauseTiming();
+            level = std::make_unique<Level>(static_cast<int>(state.range(0)));
+            units = level->units;
+            tick = 0;
+            state.ResumeTiming();
+        }
+        level->engine.Frame(kDt);
+        ++tick;
+    }
+    state.counters["units"] = units;
+    state.counters["per_unit"] =
+        benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
