@@ -66,46 +66,36 @@ struct Level {
     }
 };
 
-void BM_PipelineTick(benchmark::State& state) {
+// Runs `tick` kTicks times on a freshly built level, then builds the next.
+template <class Tick>
+void MeasureTicks(benchmark::State& state, Tick tick) {
     std::unique_ptr<Level> level;
-    int tick = kTicks;
+    int ticks = kTicks;
     int units = 0;
     for (auto _ : state) {
-        if (tick == kTicks) {
+        if (ticks == kTicks) {
             state.PauseTiming();
             level = std::make_unique<Level>(static_cast<int>(state.range(0)));
             units = level->units;
             level->engine.time.deltaTime = kDt;
-            tick = 0;
+            ticks = 0;
             state.ResumeTiming();
         }
-        level->controller->systems->Run();
-        ++tick;
+        tick(*level);
+        ++ticks;
     }
     state.counters["units"] = units;
     state.counters["per_unit"] =
         benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_PipelineTick(benchmark::State& state) {
+    MeasureTicks(state, [](Level& level) { level.controller->systems->Run(); });
+}
 BENCHMARK(BM_PipelineTick)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State& state) {
-    std::unique_ptr<Level> level;
-    int tick = kTicks;
-    int units = 0;
-    for (auto _ : state) {
-        if (tick == kTicks) {
-            state.PauseTiming();
-            level = std::make_unique<Level>(static_cast<int>(state.range(0)));
-            units = level->units;
-            tick = 0;
-            state.ResumeTiming();
-        }
-        level->engine.Frame(kDt);
-        ++tick;
-    }
-    state.counters["units"] = units;
-    state.counters["per_unit"] =
-        benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MeasureTicks(state, [](Level& level) { level.engine.Frame(kDt); });
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
