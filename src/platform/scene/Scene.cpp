@@ -63,16 +63,11 @@ void Scene::Free(ObjectRef ref) {
     --liveCount_;
 }
 
-SceneObject& Scene::Get(ObjectRef ref) {
-    if (!Exists(ref)) {
-        std::ostringstream s;
-        s << "scene object " << ref.index << ":" << ref.generation << " is gone";
-        throw std::logic_error(s.str());
-    }
-    return objects_[ref.index];
+void Scene::ThrowGone(ObjectRef ref) {
+    std::ostringstream s;
+    s << "scene object " << ref.index << ":" << ref.generation << " is gone";
+    throw std::logic_error(s.str());
 }
-
-const SceneObject& Scene::Get(ObjectRef ref) const { return const_cast<Scene*>(this)->Get(ref); }
 
 std::vector<ObjectRef> Scene::Objects() const {
     std::vector<ObjectRef> out;

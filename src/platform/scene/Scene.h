@@ -46,8 +46,15 @@ public:
     bool Exists(PartRef<K> ref) const {
         return Exists(ref.object);
     }
-    SceneObject& Get(ObjectRef ref);
-    const SceneObject& Get(ObjectRef ref) const;
+    // Inline: every system and the contacts layer come through here many times a frame.
+    SceneObject& Get(ObjectRef ref) {
+        if (!Exists(ref)) ThrowGone(ref);
+        return objects_[ref.index];
+    }
+    const SceneObject& Get(ObjectRef ref) const {
+        if (!Exists(ref)) ThrowGone(ref);
+        return objects_[ref.index];
+    }
 
     // Every live object (templates included) in creation order.
     std::vector<ObjectRef> Objects() const;
@@ -103,6 +110,8 @@ public:
     void Hash(StateHasher& h) const;
 
 private:
+    [[noreturn]] static void ThrowGone(ObjectRef ref);
+
     std::deque<SceneObject> objects_;  // index 0 unused
     std::vector<std::uint32_t> free_;
     std::size_t liveCount_ = 0;
