@@ -480,6 +480,14 @@ void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Locati
     if (setup.platformSpawnNewbiePoints.size() < static_cast<std::size_t>(std::max(0, platforms)))
         Error(at.file, "/platformsCount", "places " + std::to_string(platforms) + " platforms; the game setup has " +
                                               std::to_string(setup.platformSpawnNewbiePoints.size()) + " platform points");
+    // A carrier's template and its drop are drawn by index from these lists; an empty one has no valid index.
+    if (level.neutralsPowerupCount > 0)
+        for (const auto& [field, list] : {std::pair{"powerupParents", &setup.powerupParents},
+                                          std::pair{"powerupObjects", &setup.powerupObjects}})
+            if (list->empty())
+                Error(at.file, "/neutralsPowerupCount",
+                      "creates " + std::to_string(level.neutralsPowerupCount) +
+                          " power-up carriers, so the game setup's " + field + " must not be empty");
 }
 
 void Loader::CheckAcrossFiles() {

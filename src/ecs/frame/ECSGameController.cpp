@@ -19,6 +19,13 @@
 #include "ecs/systems/movement/UnitAddSystem.h"
 #include "ecs/systems/movement/UnitColumnSystem.h"
 #include "ecs/systems/movement/UnitParentColliderSystem.h"
+#include "ecs/systems/powerups/ChangeUnitTypeSystem.h"
+#include "ecs/systems/powerups/NeutralPowerupSpawnSystem.h"
+#include "ecs/systems/powerups/PowerupMobDeathSystem.h"
+#include "ecs/systems/powerups/SwordBoostSystem.h"
+#include "ecs/systems/powerups/UnitBoostSystem.h"
+#include "ecs/systems/powerups/UnitDoubleDamageSystem.h"
+#include "ecs/systems/powerups/UnitShieldSystem.h"
 #include "ecs/systems/setup/InitDelaySystem.h"
 #include "ecs/systems/setup/LevelInitSystem.h"
 #include "ecs/systems/setup/ProjectileInitSystem.h"
@@ -50,29 +57,36 @@ void ECSGameController::Start() {
 // time between them: a consequence takes effect in the run, or the next run,
 // that this order gives it. Each system joins at its place as it is built.
 void ECSGameController::AddSystems() {
-    systems->Add<LevelInitSystem>();       // init only: the level stands before the first run
-    systems->Add<UnitInitSystem>();        // units know their entity before their crowd reads it
-    systems->Add<UnitParentInitSystem>();  // crowds complete before any game logic sees them
-    systems->Add<ProjectileInitSystem>();  // shots carry their crowd's id before combat looks at them
-    systems->Add<InitDelaySystem>();       // first layout request, once every crowd is linked
-    systems->Add<CheckClosePlayersSystem>();  // once units and shots know their crowd; targets before any attack
+    systems->Add<LevelInitSystem>();              // init only: the level stands before the first run
+    systems->Add<UnitInitSystem>();               // units know their entity before their crowd reads it
+    systems->Add<UnitParentInitSystem>();         // crowds complete before any game logic sees them
+    systems->Add<ProjectileInitSystem>();         // shots carry their crowd's id before combat looks at them
+    systems->Add<InitDelaySystem>();              // first layout request, once every crowd is linked
+    systems->Add<NeutralPowerupSpawnSystem>();    // a new carrier becomes an entity at the start of a later run
+    systems->Add<UnitDoubleDamageSystem>();       // markers on the units before this run's attacks read them
+    systems->Add<UnitShieldSystem>();             // likewise: a fresh shield protects from this run's attacks
+    systems->Add<UnitBoostSystem>();              // speed set before the crowds move in this run
+    systems->Add<SwordBoostSystem>();             // dash speed set before the crowds move in this run
+    systems->Add<CheckClosePlayersSystem>();      // once units and shots know their crowd; targets before any attack
     systems->Add<SwordAdditionalDamageSystem>();  // its damage is applied with the attacks' in this run
-    systems->Add<UnitAnimatorSystem>();   // turns this frame's targets into attacks
-    systems->Add<NewUnitAttackSystem>();  // resolves the attacks at once, before damage is applied
-    systems->Add<DealDamageSystem>();     // every hit of this run, sweep included, before anyone moves
-    systems->Add<PlayerControllerSystem>();    // the player moves after combat, before the rivals look for it
-    systems->Add<NewEnemyControllerSystem>();  // rivals decide on where the crowds stand this frame
-    systems->Add<NeutralControllerSystem>();   // init reads the level; drops the entities of recruited neutrals
-    systems->Add<CameraFollowSystem>();        // after every crowd has moved, so the camera sees where they stand
-    systems->Add<CameraLookAtSystem>();        // aims from where the camera parent has just arrived
-    systems->Add<UnitAddSystem>();             // recruits join before the layout, so they stand in place at once
-    systems->Add<UnitParentColliderSystem>();  // resizes on UnitsChangedEvent before the layout consumes it
-    systems->Add<UnitColumnSystem>();          // lays out before deaths, which wait for the next run's layout
-    systems->Add<DeathSystem>();             // after the layout: the next run recounts the crowds the dead left
-    systems->Add<PlayerKillCountSystem>();   // counts this run's kills before the HUD shows them
-    systems->Add<ShotProjectileSystem>();    // the shots of this run's attacks, after their shooters moved
-    systems->Add<ImpactProjectileSystem>();  // ends the projectiles that reached a target before they move again
-    systems->Add<ProjectileMoveSystem>();    // flies what is left
+    systems->Add<UnitAnimatorSystem>();           // turns this frame's targets into attacks
+    systems->Add<NewUnitAttackSystem>();          // resolves the attacks at once, before damage is applied
+    systems->Add<DealDamageSystem>();             // every hit of this run, sweep included, before anyone moves
+    systems->Add<PlayerControllerSystem>();       // the player moves after combat, before the rivals look for it
+    systems->Add<NewEnemyControllerSystem>();     // rivals decide on where the crowds stand this frame
+    systems->Add<NeutralControllerSystem>();      // init reads the level; drops the entities of recruited neutrals
+    systems->Add<CameraFollowSystem>();           // after every crowd has moved, so the camera sees where they stand
+    systems->Add<CameraLookAtSystem>();           // aims from where the camera parent has just arrived
+    systems->Add<UnitAddSystem>();                // recruits join before the layout, so they stand in place at once
+    systems->Add<UnitParentColliderSystem>();     // resizes on UnitsChangedEvent before the layout consumes it
+    systems->Add<UnitColumnSystem>();             // lays out before deaths, which wait for the next run's layout
+    systems->Add<DeathSystem>();                  // after the layout: the next run recounts the crowds the dead left
+    systems->Add<PlayerKillCountSystem>();        // counts this run's kills before the HUD shows them
+    systems->Add<PowerupMobDeathSystem>();        // carriers killed in this run drop their pick-ups at once
+    systems->Add<ShotProjectileSystem>();         // the shots of this run's attacks, after their shooters moved
+    systems->Add<ImpactProjectileSystem>();       // ends the projectiles that reached a target before they move again
+    systems->Add<ProjectileMoveSystem>();         // flies what is left
+    systems->Add<ChangeUnitTypeSystem>();         // last: the rebuilt crowd's objects become entities on a later run
 }
 
 // Nothing is removed automatically at the end of a frame: every event is

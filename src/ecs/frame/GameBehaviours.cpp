@@ -3,6 +3,8 @@
 #include "ECSGameController.h"
 #include "Providers.h"
 #include "ecs/behaviours/ChangeUnitTypeController.h"
+#include "ecs/behaviours/NeutralPowerupController.h"
+#include "ecs/behaviours/PowerupFXController.h"
 #include "ecs/behaviours/TriggerController.h"
 #include "ecs/behaviours/UnitAnim.h"
 #include "ecs/behaviours/UnitController.h"
@@ -36,6 +38,8 @@ void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
     registry.Add<UnitController>();
     registry.Add<UnitAnim>();
     registry.Add<ChangeUnitTypeController>();
+    registry.Add<NeutralPowerupController>();
+    registry.Add<PowerupFXController>();
 }
 
 }  // namespace Ecs

@@ -1,0 +1,16 @@
+#include "UnitDoubleDamageSystem.h"
+
+#include "UnitShieldSystem.h"
+
+namespace Ecs {
+
+namespace {
+constexpr std::size_t kDoubleDamageMark = 2;  // child of every unit
+}
+
+void UnitDoubleDamageSystem::Run() {
+    RunUnitMarkBoost<DamageEvent, DoubleDamageState>(*_world, *_engine, boostedFilter.Get(), kDoubleDamageMark,
+                                                     "boost.doubleDamage");
+}
+
+}  // namespace Ecs

@@ -1,0 +1,13 @@
+#include "UnitShieldSystem.h"
+
+namespace Ecs {
+
+namespace {
+constexpr std::size_t kShieldMark = 1;  // child of every unit
+}
+
+void UnitShieldSystem::Run() {
+    RunUnitMarkBoost<ShieldEvent, ShieldState>(*_world, *_engine, boostedFilter.Get(), kShieldMark, "boost.shield");
+}
+
+}  // namespace Ecs
