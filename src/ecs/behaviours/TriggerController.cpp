@@ -15,6 +15,7 @@ void TriggerController::OnTriggerEnter(const Platform::TriggerContact& contact) 
         auto* pickup =
             e.scene.Exists(contact.other) ? e.GetBehaviour<ChangeUnitTypeController>(contact.other) : nullptr;
         if (auto* crowd = Parent(); crowd && pickup) crowd->ChangeTriggered(pickup->ChangeUnitType());
+        e.telemetry.Add("taken.ChangeType");
         return;
     }
     if (tag == "Neutral") {
@@ -32,6 +33,7 @@ void TriggerController::OnTriggerEnter(const Platform::TriggerContact& contact) 
 void TriggerController::TakePickup(const Platform::TriggerContact& contact, void (UnitParentController::*boost)(),
                                    TemplateRef effect) {
     Platform::Engine& e = engine();
+    e.telemetry.Add("taken." + contact.otherTag);
     // An eliminated crowd's last half second still uses the pick-up up, to no effect.
     if (auto* crowd = Parent()) (crowd->*boost)();
     if (e.scene.Exists(effect) && e.scene.Exists(contact.other))

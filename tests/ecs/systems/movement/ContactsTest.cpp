@@ -227,6 +227,10 @@ TEST(TriggerController, RoutesEachKindOfContactAndUsesUpWhatItTakes) {
             EXPECT_EQ(w.engine.scene.WorldRotation(shown[0]), EffectTemplateRotation());
         }
 
+        // Pick-ups taken are counted by kind for the headless report; neutrals count as recruits later.
+        const bool pickup = std::string(c.tag) != "Neutral" && std::string(c.tag) != "Rock";
+        EXPECT_EQ(w.engine.telemetry.Get(std::string("taken.") + c.tag), pickup ? 1 : 0);
+
         w.engine.Frame(kFrame);
         EXPECT_EQ(w.engine.scene.Exists(other), !c.usedUp);
     }
