@@ -24,7 +24,10 @@ test: build
 	ctest --preset dev
 
 bench: release
-	./build/release/bench_ecs --benchmark_counters_tabular=true
+	./build/release/bench_ecs
+	./build/release/bench_contacts
+	./build/release/bench_engagement
+	./build/release/bench_pipeline
 
 clean:
 	rm -rf build
