@@ -1,6 +1,6 @@
 #include "SwordBoostSystem.h"
 
-#include "UnitBoostSystem.h"
+#include "BoostMarks.h"
 #include "scene/Engine.h"
 
 namespace Ecs {

@@ -1,5 +1,6 @@
 #include "UnitBoostSystem.h"
 
+#include "BoostMarks.h"
 #include "scene/Engine.h"
 
 namespace Ecs {

@@ -4,20 +4,8 @@
 
 #include "ecs/EcsSystems.h"
 #include "ecs/components/Records.h"
-#include "scene/Scene.h"
 
 namespace Ecs {
-
-// The speed mark is child 0 of every unit (the leader's children from 1 on);
-// the sword dash shows it too.
-inline void ShowSpeedMarks(Platform::Scene& scene, TransformRef leader, bool shown) {
-    if (!scene.Exists(leader)) return;
-    const ObjectRef object = leader.object;
-    for (std::size_t i = 1; i < scene.ChildCount(object); ++i) {
-        const ObjectRef unit = scene.Child(object, i);
-        if (scene.ChildCount(unit) > 0) scene.SetActive(scene.Child(unit, 0), shown);
-    }
-}
 
 class UnitBoostSystem final : public Platform::IEcsSystem, public Platform::IEcsRunSystem {
 public:

@@ -1,6 +1,6 @@
 #include "UnitDoubleDamageSystem.h"
 
-#include "UnitShieldSystem.h"
+#include "BoostMarks.h"
 
 namespace Ecs {
 

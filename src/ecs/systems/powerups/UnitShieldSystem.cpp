@@ -1,5 +1,7 @@
 #include "UnitShieldSystem.h"
 
+#include "BoostMarks.h"
+
 namespace Ecs {
 
 namespace {
