@@ -122,12 +122,5 @@ std::vector<ObjectRef> CombatWorld::Roots(const std::string& name) const {
     return out;
 }
 
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance) {
-    if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-    auto text = [](Vec3 v) {
-        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-    };
-    return ::testing::AssertionFailure() << text(actual) << " is not within " << tolerance << " of " << text(expected);
-}
 
 }  // namespace CombatTest

@@ -4,6 +4,8 @@
 // chosen frame time. Records in, records out.
 #pragma once
 
+#include "support/Near.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -107,6 +109,6 @@ public:
 };
 
 // Near equality of vectors, with both printed when they differ.
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-5f);
+using TestSupport::Near;
 
 }  // namespace CombatTest

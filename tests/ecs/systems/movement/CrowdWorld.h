@@ -10,6 +10,8 @@
 // the camera rig, so the game controller can run the whole recruit path.
 #pragma once
 
+#include "support/Near.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -126,6 +128,6 @@ void LeaveLeader(Platform::Engine& engine, ObjectRef leader, ObjectRef other, co
 std::vector<ObjectRef> UnitsOf(const Platform::Scene& scene, ObjectRef leader);
 
 // Near equality of vectors, with both printed when they differ.
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-5f);
+using TestSupport::Near;
 
 }  // namespace CrowdTest

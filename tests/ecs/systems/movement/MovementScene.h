@@ -4,6 +4,8 @@
 // the game controller runs it. The pointer is a ManualPointer.
 #pragma once
 
+#include "support/Near.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,11 +147,7 @@ private:
 
 // Near equality of vectors, with the two printed when they differ.
 inline ::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-    auto text = [](Vec3 v) {
-        return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-    };
-    return ::testing::AssertionFailure() << text(actual) << " is not within " << tolerance << " of " << text(expected);
+    return TestSupport::Near(actual, expected, tolerance);
 }
 
 }  // namespace MovementTest

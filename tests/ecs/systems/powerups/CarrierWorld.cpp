@@ -78,10 +78,5 @@ std::vector<ObjectRef> CarrierWorld::RootsNamed(const std::vector<std::string>& 
     return out;
 }
 
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance) {
-    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), Vec3(tolerance)))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
 
 }  // namespace CarrierTest

@@ -3,6 +3,8 @@
 // two carrier systems run by hand with a chosen frame time.
 #pragma once
 
+#include "support/Near.h"
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,6 @@ public:
 };
 
 // Near equality of vectors, with both printed when they differ.
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-5f);
+using TestSupport::Near;
 
 }  // namespace CarrierTest
