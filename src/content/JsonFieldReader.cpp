@@ -63,6 +63,9 @@ constexpr const char* PartName() {
     if constexpr (std::is_same_v<K, TextLabelKind>) return "text";
     if constexpr (std::is_same_v<K, AnimatorKind>) return "animator";
     if constexpr (std::is_same_v<K, ParticleEffectKind>) return "particles";
+    if constexpr (std::is_same_v<K, CameraKind>) return "camera";
+    if constexpr (std::is_same_v<K, ToggleKind>) return "toggle";
+    if constexpr (std::is_same_v<K, TextFieldKind>) return "textField";
     return nullptr;
 }
 
@@ -74,6 +77,9 @@ bool HasPart(const SceneObject& o) {
     if constexpr (std::is_same_v<K, TextLabelKind>) return o.text.has_value();
     if constexpr (std::is_same_v<K, AnimatorKind>) return o.animator.has_value();
     if constexpr (std::is_same_v<K, ParticleEffectKind>) return o.particles.has_value();
+    if constexpr (std::is_same_v<K, CameraKind>) return o.camera.has_value();
+    if constexpr (std::is_same_v<K, ToggleKind>) return o.toggle.has_value();
+    if constexpr (std::is_same_v<K, TextFieldKind>) return o.textField.has_value();
     return true;
 }
 

@@ -34,6 +34,9 @@ struct LineRendererKind;
 struct TextLabelKind;
 struct AnimatorKind;
 struct ParticleEffectKind;
+struct CameraKind;
+struct ToggleKind;
+struct TextFieldKind;
 
 using TransformRef = PartRef<TransformKind>;
 using TemplateRef = PartRef<TemplateKind>;  // root of an object tree kept outside the scene
@@ -43,6 +46,9 @@ using LineRendererRef = PartRef<LineRendererKind>;
 using TextLabelRef = PartRef<TextLabelKind>;
 using AnimatorRef = PartRef<AnimatorKind>;
 using ParticleEffectRef = PartRef<ParticleEffectKind>;
+using CameraRef = PartRef<CameraKind>;
+using ToggleRef = PartRef<ToggleKind>;
+using TextFieldRef = PartRef<TextFieldKind>;
 
 // One behaviour on an object. Slots are never reused within an object, so a
 // reference stays valid when other behaviours (providers) are removed.

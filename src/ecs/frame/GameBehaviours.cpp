@@ -9,10 +9,12 @@
 #include "ecs/behaviours/UnitAnim.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
+#include "ui/Controls.h"
 
 namespace Ecs {
 
 void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
+    Platform::RegisterControls(registry);
     registry.Add<ECSGameController>();
 
     registry.Add<GameSetupProvider>();

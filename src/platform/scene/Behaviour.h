@@ -5,16 +5,19 @@
 // step), Update, OnDestroy (when the object, or an ancestor, is destroyed).
 // Trigger contacts and taps arrive from the contacts layer and the input layer.
 //
-// Operations invoked by name after a delay ("EnableCollider") are listed by each
-// class in a static table; naming an operation that is not listed throws.
+// Operations invoked by name after a delay ("EnableCollider"), or called by the
+// interface's controls ("StartLevel", "SelectUnit" with an int), are listed by
+// each class in a static table; naming an operation that is not listed throws.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "../Handles.h"
@@ -25,6 +28,11 @@
 namespace Platform {
 
 class Engine;
+
+// What an operation called by name takes: nothing, a bool or an int.
+using OperationArgument = std::variant<std::monostate, bool, int>;
+enum class OperationParameter { None, Bool, Int };
+std::string_view ParameterName(OperationParameter p);
 
 struct TriggerContact {
     ObjectRef self;       // the object whose collider reports the contact
@@ -41,8 +49,14 @@ public:
     virtual std::unique_ptr<Behaviour> Clone() const = 0;
     // Authored fields; the default has none.
     virtual void VisitFields(FieldVisitor&) {}
-    virtual bool HasOperation(std::string_view) const { return false; }
-    virtual void InvokeOperation(std::string_view name) { ThrowUnknownOperation(name); }
+    // The parameter of a named operation, or nothing when the class has none of that name.
+    virtual std::optional<OperationParameter> FindOperation(std::string_view) const { return std::nullopt; }
+    bool HasOperation(std::string_view name) const { return FindOperation(name).has_value(); }
+    // Throws std::logic_error for an unknown name or an argument of the wrong kind.
+    virtual void InvokeOperation(std::string_view name, const OperationArgument& argument = {}) {
+        (void)argument;
+        ThrowUnknownOperation(name);
+    }
 
     virtual void Start() {}
     virtual void FixedUpdate() {}
@@ -67,6 +81,10 @@ protected:
     [[noreturn]] void ThrowUnknownOperation(std::string_view name) const {
         throw std::logic_error("no operation \"" + std::string(name) + "\" on behaviour " + std::string(ClassName()));
     }
+    [[noreturn]] void ThrowWrongArgument(std::string_view name, OperationParameter want, OperationParameter got) const {
+        throw std::logic_error("operation \"" + std::string(name) + "\" of " + std::string(ClassName()) + " takes " +
+                               std::string(ParameterName(want)) + ", was given " + std::string(ParameterName(got)));
+    }
 
 private:
     friend class Engine;
@@ -88,12 +106,22 @@ constexpr std::string_view ShortTypeName() {
 // Table of operations that may be invoked by name on a behaviour class.
 template <class Derived>
 struct OperationTable {
-    std::vector<std::pair<std::string_view, void (Derived::*)()>> entries;
+    using Plain = void (Derived::*)();
+    using WithBool = void (Derived::*)(bool);
+    using WithInt = void (Derived::*)(int);
+    struct Entry {
+        std::string_view name;
+        std::variant<Plain, WithBool, WithInt> fn;
+    };
+    std::vector<Entry> entries;
 
-    void (Derived::*Find(std::string_view name) const)() {
-        for (auto& [n, fn] : entries)
-            if (n == name) return fn;
+    const Entry* Find(std::string_view name) const {
+        for (auto& e : entries)
+            if (e.name == name) return &e;
         return nullptr;
+    }
+    static OperationParameter ParameterOf(const Entry& e) {
+        return static_cast<OperationParameter>(e.fn.index());
     }
 };
 
@@ -117,20 +145,33 @@ public:
         Base::VisitFields(visitor);
         if constexpr (requires(Derived& d) { Reflect(d, visitor); }) Reflect(static_cast<Derived&>(*this), visitor);
     }
-    bool HasOperation(std::string_view name) const override {
+    std::optional<OperationParameter> FindOperation(std::string_view name) const override {
         if constexpr (requires { Derived::Operations(); })
-            return Derived::Operations().Find(name) != nullptr || Base::HasOperation(name);
-        else
-            return Base::HasOperation(name);
+            if (auto* e = Derived::Operations().Find(name)) return OperationTable<Derived>::ParameterOf(*e);
+        return Base::FindOperation(name);
     }
-    void InvokeOperation(std::string_view name) override {
+    void InvokeOperation(std::string_view name, const OperationArgument& argument = {}) override {
         if constexpr (requires { Derived::Operations(); }) {
-            if (auto fn = Derived::Operations().Find(name)) {
-                (static_cast<Derived*>(this)->*fn)();
+            if (auto* e = Derived::Operations().Find(name)) {
+                Derived& self = static_cast<Derived&>(*this);
+                const auto want = OperationTable<Derived>::ParameterOf(*e);
+                if (static_cast<std::size_t>(want) != argument.index())
+                    this->ThrowWrongArgument(name, want, static_cast<OperationParameter>(argument.index()));
+                std::visit(
+                    [&](auto fn) {
+                        using Fn = decltype(fn);
+                        if constexpr (std::is_same_v<Fn, typename OperationTable<Derived>::Plain>)
+                            (self.*fn)();
+                        else if constexpr (std::is_same_v<Fn, typename OperationTable<Derived>::WithBool>)
+                            (self.*fn)(std::get<bool>(argument));
+                        else
+                            (self.*fn)(std::get<int>(argument));
+                    },
+                    e->fn);
                 return;
             }
         }
-        Base::InvokeOperation(name);
+        Base::InvokeOperation(name, argument);
     }
 };
 

@@ -12,6 +12,15 @@ Engine& Behaviour::engine() const {
     return *engine_;
 }
 
+std::string_view ParameterName(OperationParameter p) {
+    switch (p) {
+        case OperationParameter::None: return "no argument";
+        case OperationParameter::Bool: return "a bool";
+        case OperationParameter::Int: return "an int";
+    }
+    return "?";
+}
+
 namespace {
 
 // Points references into the template's tree at the copy's parts.
@@ -39,6 +48,12 @@ public:
     void Visit(const char*, std::vector<AnimatorRef>& v) override { RemapAll(v); }
     void Visit(const char*, ParticleEffectRef& r) override { Remap(r.object); }
     void Visit(const char*, std::vector<ParticleEffectRef>& v) override { RemapAll(v); }
+    void Visit(const char*, CameraRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<CameraRef>& v) override { RemapAll(v); }
+    void Visit(const char*, ToggleRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<ToggleRef>& v) override { RemapAll(v); }
+    void Visit(const char*, TextFieldRef& r) override { Remap(r.object); }
+    void Visit(const char*, std::vector<TextFieldRef>& v) override { RemapAll(v); }
     void Visit(const char*, BehaviourRef& r) override { Remap(r.object); }
     void Visit(const char*, std::vector<BehaviourRef>& v) override { RemapAll(v); }
 
@@ -132,6 +147,11 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     to.text = from.text;
     to.animator = from.animator;
     to.particles = from.particles;
+    to.camera = from.camera;
+    to.canvas = from.canvas;
+    to.panel = from.panel;
+    to.toggle = from.toggle;
+    to.textField = from.textField;
     to.behaviours.reserve(from.behaviours.size());
     for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
 
@@ -244,6 +264,12 @@ void Engine::Invoke(BehaviourRef target, const std::string& operation, float del
     if (!b->HasOperation(operation))
         throw std::logic_error("Invoke: no operation \"" + operation + "\" on behaviour " + std::string(b->ClassName()));
     delayed_.push_back(Delayed{time.time + delaySeconds, delayedSequence_++, target, {}, operation});
+}
+
+void Engine::Call(BehaviourRef target, const std::string& operation, const OperationArgument& argument) {
+    Behaviour* b = Resolve(target);
+    if (!b) throw std::logic_error("Call(\"" + operation + "\") on a behaviour that does not exist");
+    b->InvokeOperation(operation, argument);
 }
 
 void Engine::DeliverTriggerEnter(const TriggerContact& contact) {

@@ -110,6 +110,9 @@ public:
     // Calls the named operation after delaySeconds of game time; the name is
     // checked now. Dropped if the behaviour is gone by then.
     void Invoke(BehaviourRef target, const std::string& operation, float delaySeconds);
+    // Calls the named operation now (the interface's controls do); throws for
+    // an unknown name, a missing behaviour or an argument of the wrong kind.
+    void Call(BehaviourRef target, const std::string& operation, const OperationArgument& argument = {});
 
     // ---- events from the contacts and input layers ----
     void DeliverTriggerEnter(const TriggerContact& contact);
@@ -144,6 +147,9 @@ public:
     Random random;
     Telemetry telemetry;
     PointerState pointer;
+    // The screen in pixels: cameras project into it and the interface is laid
+    // out in it. A window sets it to its drawable size.
+    Vec2 screen{1080, 1920};
 
     ISettingsStore& settings() { return *services_.settings; }
     IHaptics& haptics() { return *services_.haptics; }

@@ -18,7 +18,8 @@ namespace Platform {
     X(::Platform::Vec2) X(::Platform::Vec3) X(::Platform::Quat) X(::Platform::Color) \
     X(::Platform::Color32) X(::Platform::ObjectRef) X(::Platform::TransformRef) X(::Platform::TemplateRef) \
     X(::Platform::CapsuleColliderRef) X(::Platform::SphereColliderRef) X(::Platform::LineRendererRef) X(::Platform::TextLabelRef) \
-    X(::Platform::AnimatorRef) X(::Platform::ParticleEffectRef) X(::Platform::BehaviourRef) X(::Platform::Entity)
+    X(::Platform::AnimatorRef) X(::Platform::ParticleEffectRef) X(::Platform::CameraRef) X(::Platform::ToggleRef) \
+    X(::Platform::TextFieldRef) X(::Platform::BehaviourRef) X(::Platform::Entity)
 
 class FieldVisitor {
 public:

@@ -34,6 +34,11 @@ struct SceneObject {
     std::optional<TextLabel> text;
     std::optional<Animator> animator;
     std::optional<ParticleEffect> particles;
+    std::optional<Camera> camera;
+    std::optional<Canvas> canvas;
+    std::optional<Panel> panel;
+    std::optional<Toggle> toggle;
+    std::optional<TextField> textField;
 
     // Slots are never reused within an object; removed behaviours leave a hole.
     std::vector<std::unique_ptr<Behaviour>> behaviours;

@@ -66,6 +66,39 @@ struct ParticleEffect {
     bool playOnStart = true;
 };
 
+// A perspective camera looking along its object's +z, y up.
+struct Camera {
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearPlane = 0.1f;
+    float farPlane = 500.0f;
+};
+
+// Marks the root of a screen-space interface layer: positions at and below it
+// are screen pixels (origin bottom-left, y up) of the engine's screen.
+struct Canvas {
+    int order = 0;  // higher layers are drawn over lower ones
+};
+
+// A rectangle of the interface, centred on its object; taps land on the
+// topmost active one under the pointer.
+struct Panel {
+    Vec2 size{100, 100};  // pixels
+    Color color{1, 1, 1, 1};
+    bool tappable = true;
+};
+
+// An on/off switch of the interface; its control flips it when tapped.
+struct Toggle {
+    bool isOn = true;
+};
+
+// A one-line text entry of the interface.
+struct TextField {
+    std::string text;        // UTF-8
+    int characterLimit = 0;  // code points; 0: no limit
+    bool focused = false;    // receiving typed text
+};
+
 // The authored fields of each part.
 THRONG_REFLECT(CapsuleCollider, radius, height, center, enabled, isTrigger)
 THRONG_REFLECT(SphereCollider, radius, center, enabled, isTrigger)
@@ -74,5 +107,10 @@ THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
 THRONG_REFLECT(TextLabel, text, color, size)
 THRONG_REFLECT(Animator, states)
 THRONG_REFLECT(ParticleEffect, effect, playOnStart)
+THRONG_REFLECT(Camera, fieldOfView, nearPlane, farPlane)
+THRONG_REFLECT(Canvas, order)
+THRONG_REFLECT(Panel, size, color, tappable)
+THRONG_REFLECT(Toggle, isOn)
+THRONG_REFLECT(TextField, text, characterLimit)
 
 }  // namespace Platform

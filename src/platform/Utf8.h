@@ -1,0 +1,22 @@
+// UTF-8 text as people count it: by code points, never cut inside one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Platform::Utf8 {
+
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF).
+bool IsValid(std::string_view text);
+// Number of code points; each malformed byte counts as one.
+std::size_t Length(std::string_view text);
+// The first `count` code points, cut at a code-point boundary.
+std::string Prefix(std::string_view text, std::size_t count);
+// The text with every malformed sequence replaced by U+FFFD.
+std::string Sanitize(std::string_view text);
+// The text without its last code point.
+std::string DropLast(std::string_view text);
+
+}  // namespace Platform::Utf8

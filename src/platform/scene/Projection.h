@@ -1,0 +1,36 @@
+// From the world to the screen and back, through a camera object.
+//
+// The view is left-handed: a camera looking along its +z with +y up sees +x
+// on the right of the screen. Screen positions are pixels of the engine's
+// screen, origin bottom-left, y up: the space the interface is laid out in.
+#pragma once
+
+#include "../Handles.h"
+#include "../Math.h"
+#include "SceneParts.h"
+
+namespace Platform {
+
+class Scene;
+
+struct Ray {
+    Vec3 origin{0, 0, 0};
+    Vec3 direction{0, 0, 1};  // unit length
+};
+
+// World to camera space: x right, y up, z forward (depth), in world units.
+Mat4 ViewMatrix(const Scene& scene, ObjectRef camera);
+// Camera space to clip space for a drawing API whose depth runs -1 to 1.
+Mat4 ProjectionMatrix(const Camera& camera, float aspect);
+
+// Screen pixels (x, y) of a world point, and its depth along the camera's
+// forward axis in world units (negative behind the camera).
+Vec3 WorldToScreenPoint(const Scene& scene, CameraRef camera, Vec2 screen, Vec3 world);
+// The ray from the camera through a screen pixel.
+Ray ScreenPointToRay(const Scene& scene, CameraRef camera, Vec2 screen, Vec2 pixel);
+
+// The first object, in creation order, that carries a camera and is active in
+// the scene (templates aside); none when there is none.
+CameraRef FindMainCamera(const Scene& scene);
+
+}  // namespace Platform
