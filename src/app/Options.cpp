@@ -37,8 +37,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                    "Headless: steer with a scripted pointer, \"t:x,y;t:x,y;t:up\": from game time t the "
                                    "pointer is held at pixel (x, y) (y up; linear between held points); \"t:up\" "
                                    "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
-    app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
-        ->excludes(dragOpt);
+    auto* dragFileOpt =
+        app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
+            ->excludes(dragOpt);
+    app.add_flag("--autoplay", options.autoplay,
+                 "Headless: the autoplay bot plays the player's crowd through the pointer; without --frames or "
+                 "--seconds the run lasts until the level ends, at most 600 game seconds")
+        ->excludes(dragOpt, dragFileOpt);
     app.footer(
         "Exit status: 0 on success, 2 on bad usage or bad data, 1 on a runtime failure.\n"
         "Example: throng --headless --frames 600 --seed 7 --report run.json\n");
