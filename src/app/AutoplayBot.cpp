@@ -33,13 +33,16 @@ constexpr int kHuntingUnits = 4;            // a rival this big comes after the 
 constexpr float kMissChance = 0.4f;
 
 // Judgement.
-constexpr float kAttackAdvantage = 1.6f;    // strength ratio at which a crowd is worth attacking
+constexpr float kAttackAdvantage = 2.5f;    // strength ratio at which a crowd is worth attacking
 constexpr float kPatienceSeconds = 40;      // without gain before boldness starts to grow...
 constexpr float kDespairSeconds = 100;      // ... until anything is attacked, win or lose
-constexpr float kFearAdvantage = 1.5f;      // below this a crowd is kept away from
-constexpr float kSafetyMargin = 0.9f;       // world units beyond a threat's reach
+constexpr float kFearAdvantage = 2.5f;      // below this a crowd is kept away from
+constexpr float kSafetyMargin = 0.5f;       // world units beyond a threat's reach
 constexpr float kEdgeMargin = 0.6f;         // world units inside the turning circle
 constexpr float kKeepGoal = 1.35f;          // a goal already chosen counts this much more
+constexpr float kKiteClearance = 0.3f;      // world units kept beyond a slower crowd's reach when shooting it
+constexpr float kKiteWindow = 0.3f;         // the band of distances that must be left to shoot from
+constexpr float kKiteAdvantage = 0.3f;      // weaker than this, even a crowd that cannot reach back is left alone
 constexpr int kHeadings = 32;
 
 float MissChance(int attacker, int target) {
@@ -61,12 +64,11 @@ float Punch(const CrowdView& a, const CrowdView& b) {
 float Advantage(const CrowdView& a, const CrowdView& b) {
     float sa = Punch(a, b) * a.health;
     float sb = Punch(b, a) * b.health;
-    // The overrun takes a point from every unit each frame: it decides the fight
-    // for the crowd that sweeps farther.
-    const bool aSweeps = Sweeps(a) && (!Sweeps(b) || a.units > b.units);
-    const bool bSweeps = Sweeps(b) && (!Sweeps(a) || b.units > a.units);
-    if (aSweeps) sa = sa * 6 + 1;
-    if (bSweeps) sb = sb * 6 + 1;
+    // The overrun takes a point from every unit each frame, shield or not: it
+    // decides the fight against a crowd that cannot overrun back. Two crowds
+    // that both overrun wipe each other out in the same frames.
+    if (Sweeps(a) && !Sweeps(b)) sa = 6 * a.damageRate * a.health;
+    if (Sweeps(b) && !Sweeps(a)) sb = 6 * b.damageRate * b.health;
     constexpr float kTiny = 1e-3f;
     return (sa + kTiny) / (sb + kTiny);
 }
@@ -102,6 +104,14 @@ std::uint64_t KeyOf(Platform::Entity e) { return (std::uint64_t{e.index} << 32) 
 std::uint64_t KeyOf(Platform::ObjectRef o) { return (std::uint64_t{1} << 63) | (std::uint64_t{o.index} << 32) | o.generation; }
 
 }  // namespace
+
+struct AutoplayBot::Rival {
+    const CrowdView* crowd = nullptr;
+    float advantage = 0;  // how much stronger the player's crowd is in a stand-up fight
+    bool kite = false;    // it can be shot from beyond its reach, and it cannot catch up
+    float standOff = 0;   // world units between the leaders to shoot from
+    bool prey = false;    // worth attacking
+};
 
 struct AutoplayBot::Threat {
     Vec2 position;
@@ -205,23 +215,33 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
     const float attackAdvantage = kAttackAdvantage * (1 - boldness);
     const float fearAdvantage = std::min(kFearAdvantage, attackAdvantage);
 
+    std::vector<Rival> rivals;
     std::vector<Threat> threats;
-    for (const CrowdView& rival : view.rivals) {
-        const float advantage = Advantage(me, rival);
-        if (advantage >= fearAdvantage) continue;
+    for (const CrowdView& crowd : view.rivals) {
+        Rival r{&crowd, Advantage(me, crowd)};
+        const float rings = Ring(me) + Ring(crowd);
+        const float sweep = Sweeps(crowd) ? static_cast<float>(crowd.units) * kSweepPerUnit : 0.0f;
+        // Outranging a slower crowd, keep to where our shots reach and theirs do not.
+        const float nearest = std::max(sweep + kKiteClearance, crowd.reach + rings + kKiteClearance);
+        const float farthest = me.reach + rings - kKiteClearance / 2;
+        r.kite = me.speed > crowd.speed && farthest - nearest > kKiteWindow;
+        if (r.kite) r.standOff = (nearest + farthest) / 2;
+        r.prey = r.advantage >= attackAdvantage || (r.kite && r.advantage >= kKiteAdvantage);
+        rivals.push_back(r);
+
+        if (r.advantage >= fearAdvantage) continue;
         Threat t;
-        t.position = Flat(rival.position);
-        t.velocity = Flat(rival.velocity);
-        t.speed = rival.speed;
-        t.hunts = rival.units >= kHuntingUnits;
+        t.position = Flat(crowd.position);
+        t.velocity = Flat(crowd.velocity);
+        t.speed = crowd.speed;
+        t.hunts = crowd.units >= kHuntingUnits;
         // A crowd that would win easily weighs most; one nearly even, a little.
-        t.weight = std::clamp(fearAdvantage / std::max(advantage, 0.05f) - 0.5f, 0.3f, 4.0f);
-        t.radius = rival.reach + Ring(rival) + Ring(me) + kSafetyMargin +
-                   (Sweeps(rival) ? static_cast<float>(rival.units) * kSweepPerUnit : 0.0f);
+        t.weight = std::clamp(fearAdvantage / std::max(r.advantage, 0.05f) - 0.5f, 0.3f, 4.0f);
+        t.radius = r.kite ? nearest : crowd.reach + rings + sweep + kSafetyMargin;
         threats.push_back(t);
     }
 
-    const std::optional<Goal> goal = ChooseGoal(view, threats, attackAdvantage);
+    const std::optional<Goal> goal = ChooseGoal(view, rivals, threats);
     hasGoal_ = goal.has_value();
     if (goal) goal_ = *goal;
     Vec2 desired;
@@ -286,8 +306,8 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
     return Rotated(best, random_.Range(-kAimNoise, kAimNoise));
 }
 
-std::optional<AutoplayBot::Goal> AutoplayBot::ChooseGoal(const MatchView& view, const std::vector<Threat>& threats,
-                                                         float attackAdvantage) {
+std::optional<AutoplayBot::Goal> AutoplayBot::ChooseGoal(const MatchView& view, const std::vector<Rival>& rivals,
+                                                         const std::vector<Threat>& threats) {
     const CrowdView& me = *view.player;
     const Vec2 p = Flat(me.position);
     const float s = std::max(me.speed, 0.1f);
@@ -328,17 +348,15 @@ std::optional<AutoplayBot::Goal> AutoplayBot::ChooseGoal(const MatchView& view, 
 
     bool nearThreat = false;
     for (const Threat& t : threats) nearThreat = nearThreat || glm::length(t.position - p) < t.radius + 3;
-
-    std::vector<const CrowdView*> prey;
-    for (const CrowdView& rival : view.rivals)
-        if (Advantage(me, rival) >= attackAdvantage) prey.push_back(&rival);
+    bool anyPrey = false;
+    for (const Rival& r : rivals) anyPrey = anyPrey || r.prey;
 
     for (const PickupView& pickup : view.pickups) {
         float value = 0;
         switch (pickup.kind) {
             case PickupKind::Speed: value = 0.8f; break;
             case PickupKind::Shield: value = nearThreat ? 3.0f : 1.8f; break;
-            case PickupKind::Damage: value = prey.empty() ? 1.2f : 2.0f; break;
+            case PickupKind::Damage: value = anyPrey ? 2.0f : 1.2f; break;
             case PickupKind::ChangeType: {
                 if (pickup.unitType == me.unitType) continue;
                 // Worth taking only if the crowd would stand better against those left.
@@ -363,17 +381,15 @@ std::optional<AutoplayBot::Goal> AutoplayBot::ChooseGoal(const MatchView& view, 
         consider(Aim::Pickup, KeyOf(pickup.object), Flat(pickup.position), value);
     }
 
-    for (const CrowdView* rival : prey) {
-        const Vec2 q = Flat(rival->position);
-        Vec2 point = Intercept(p, s, q, Flat(rival->velocity));
+    for (const Rival& r : rivals) {
+        if (!r.prey) continue;
+        const CrowdView& rival = *r.crowd;
+        const Vec2 q = Flat(rival.position);
         // Outranging them, stand off and shoot rather than walk into their swords.
-        if (me.reach > rival->reach + 0.2f) {
-            const float standOff = me.reach * 0.8f + Ring(me) + Ring(*rival);
-            point = q + Normalized(p - q) * standOff;
-        }
-        float value = 2.0f + 0.4f * static_cast<float>(rival->units);
+        const Vec2 point = r.kite ? q + Normalized(p - q) * r.standOff : Intercept(p, s, q, Flat(rival.velocity));
+        float value = 2.0f + 0.4f * static_cast<float>(rival.units);
         if (view.rivals.size() == 1) value += 3;  // the last one wins the level
-        consider(Aim::Attack, KeyOf(rival->entity), point, value);
+        consider(Aim::Attack, KeyOf(rival.entity), point, value);
     }
     return best;
 }

@@ -42,12 +42,14 @@ private:
         Vec3 point{0, 0, 0};
         float value = 0;
     };
+    struct Rival;
     struct Threat;
 
     void Look(double time);
     // The heading to drag towards, in world (x, z).
     Platform::Vec2 Plan(const MatchView& view, double time);
-    std::optional<Goal> ChooseGoal(const MatchView& view, const std::vector<Threat>& threats, float attackAdvantage);
+    std::optional<Goal> ChooseGoal(const MatchView& view, const std::vector<Rival>& rivals,
+                                   const std::vector<Threat>& threats);
     void Press(double time, Platform::Vec2 heading);
     void Lift(double time);
 

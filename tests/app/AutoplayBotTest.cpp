@@ -165,11 +165,12 @@ TEST(AutoplayBot, GoesForWhatIsWorthHavingAndAwayFromAStrongerCrowd) {
         arena.Play(0.8f);
         const Vec3 moved = arena.Position(player);
         ASSERT_GT(glm::length(moved), 0.5f) << "the crowd was not steered";
-        const float along = glm::dot(glm::normalize(moved), glm::normalize(Flat(c.at)));
-        if (c.toward)
-            EXPECT_GT(along, 0.9f);
-        else
-            EXPECT_LT(along, -0.3f);
+        if (c.toward) {
+            EXPECT_GT(glm::dot(glm::normalize(moved), glm::normalize(Flat(c.at))), 0.9f);
+        } else {
+            // In 0.8 s the crowd covers 1.6; slipping past sideways is fine, closing in is not.
+            EXPECT_GT(glm::distance(moved, c.at) - glm::length(c.at), 0.5f);
+        }
     }
 }
 
