@@ -44,6 +44,8 @@ constexpr float kKiteClearance = 0.3f;      // world units kept beyond a slower 
 constexpr float kKiteWindow = 0.3f;         // the band of distances that must be left to shoot from
 constexpr float kKiteAdvantage = 0.3f;      // weaker than this, even a crowd that cannot reach back is left alone
 constexpr int kHeadings = 32;
+constexpr float kNeighbourhood = 1.5f;      // world units around a neutral that count as its group
+constexpr float kNeighbourValue = 0.25f;    // each neutral of the group adds this share
 
 float MissChance(int attacker, int target) {
     const bool misses = (attacker == 0 && target == 2) || (attacker == 1 && target == 0) || (attacker == 2 && target == 1);
@@ -54,22 +56,27 @@ bool Sweeps(const CrowdView& c) { return c.unitType == 0 && c.units >= kSweepUni
 
 float Ring(const CrowdView& c) { return static_cast<float>(c.units) * kRingPerUnit; }
 
-// Damage per second a lands on b.
-float Punch(const CrowdView& a, const CrowdView& b) {
-    return b.shielded ? 0.0f : a.damageRate * (1 - MissChance(a.unitType, b.unitType));
-}
+// Damage per second a lands on b, shields aside.
+float Punch(const CrowdView& a, const CrowdView& b) { return a.damageRate * (1 - MissChance(a.unitType, b.unitType)); }
 
 // How much stronger a is than b in a stand-up fight: with every unit shooting
 // at once, a fight is won by damage rate times health, not by either alone.
 float Advantage(const CrowdView& a, const CrowdView& b) {
-    float sa = Punch(a, b) * a.health;
-    float sb = Punch(b, a) * b.health;
+    constexpr float kTiny = 1e-3f;
+    float pa = Punch(a, b);
+    float pb = Punch(b, a);
+    // A shield makes every attack on its crowd miss while it lasts: over a fight
+    // as long as the quicker side takes to win, it saves its share of that time.
+    const float fight = std::min(b.health / (pa + kTiny), a.health / (pb + kTiny));
+    if (b.shielded) pa *= std::max(0.0f, 1 - b.shieldLeft / (fight + kTiny));
+    if (a.shielded) pb *= std::max(0.0f, 1 - a.shieldLeft / (fight + kTiny));
+    float sa = pa * a.health;
+    float sb = pb * b.health;
     // The overrun takes a point from every unit each frame, shield or not: it
     // decides the fight against a crowd that cannot overrun back. Two crowds
     // that both overrun wipe each other out in the same frames.
     if (Sweeps(a) && !Sweeps(b)) sa = 6 * a.damageRate * a.health;
     if (Sweeps(b) && !Sweeps(a)) sb = 6 * b.damageRate * b.health;
-    constexpr float kTiny = 1e-3f;
     return (sa + kTiny) / (sb + kTiny);
 }
 
@@ -337,10 +344,16 @@ std::optional<AutoplayBot::Goal> AutoplayBot::ChooseGoal(const MatchView& view, 
         }
     };
 
-    // Small crowds live by recruiting.
+    // Small crowds live by recruiting; a neutral with others around it is worth
+    // more, for the crowd picks them up one after another.
     const float neutralValue = me.units < 12 ? 1.2f : 0.8f;
-    for (const WalkerView& n : view.neutrals)
-        consider(Aim::Recruit, KeyOf(n.entity), Intercept(p, s, Flat(n.position), Flat(n.velocity)), neutralValue);
+    for (const WalkerView& n : view.neutrals) {
+        int neighbours = 0;
+        for (const WalkerView& other : view.neutrals)
+            if (&other != &n && glm::length(Flat(other.position - n.position)) < kNeighbourhood) ++neighbours;
+        const float value = neutralValue * (1 + kNeighbourValue * static_cast<float>(std::min(neighbours, 4)));
+        consider(Aim::Recruit, KeyOf(n.entity), Intercept(p, s, Flat(n.position), Flat(n.velocity)), value);
+    }
 
     // A carrier falls to the crowd's units as it passes and leaves a pick-up.
     for (const WalkerView& c : view.carriers)

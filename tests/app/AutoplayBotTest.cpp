@@ -246,8 +246,9 @@ TEST(AutoplayBot, InTheMenuTheFingerStaysUp) {
 }
 
 TEST(AutoplayBot, OnlyReadsTheGame) {
-    BotGame game(3, 5);
-    game.Play(6);
+    // A crowded level a few seconds in: many crowds and neutrals to read.
+    BotGame game(18, 5);
+    game.Play(4);
     ASSERT_EQ(App::MatchResult(game.engine), "running");
     const std::uint64_t hash = App::StateHash(game.engine);
     const std::uint64_t random = game.engine.random.State();
