@@ -71,13 +71,16 @@ private:
 };
 
 std::string ResultOf(Engine& engine, Ecs::ECSGameController* controller) {
-    if (engine.telemetry.result != "running") return engine.telemetry.result;
-    // Until the level's end is handled in game, the events that announce it say how it went.
+    // The result screen that is up says how the level went; with both raised
+    // in one frame the lose screen is the one that stays.
     if (!controller || !controller->world) return "running";
     EcsWorld& world = *controller->world;
-    // Both in one frame: the lose screen is the one that stays up.
-    if (!FilterOf<Ecs::LoseEvent>(world).Empty()) return "lose";
-    if (!FilterOf<Ecs::WinEvent>(world).Empty()) return "win";
+    Entity setup = FilterOf<Ecs::GameSetupComponent>(world).First();
+    if (setup.IsNull()) return "running";
+    const auto& game = world.Get<Ecs::GameSetupComponent>(setup);
+    auto shown = [&](ObjectRef ref) { return engine.scene.Exists(ref) && engine.scene.ActiveSelf(ref); };
+    if (shown(game.loseUI)) return "lose";
+    if (shown(game.winUI)) return "win";
     return "running";
 }
 

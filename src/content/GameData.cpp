@@ -15,6 +15,7 @@
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
 #include "ecs/frame/Providers.h"
+#include "ui/Controls.h"
 
 namespace Content {
 
@@ -62,6 +63,7 @@ private:
                           const std::string& pointer, ReferenceContext context);
     void ResolveFields();
     void CheckAcrossFiles();
+    void CheckControls();
     void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup);
     void CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at);
 
@@ -524,6 +526,48 @@ void Loader::CheckAcrossFiles() {
         CheckLevel(engine_.GetBehaviour<Ecs::LevelProvider>(level.object)->value, where, setup);
 }
 
+// A control bound to an operation that is not there would fail only when tapped.
+void Loader::CheckControls() {
+    for (const Pending& p : pending_) {
+        const Behaviour* behaviour = p.behaviour;
+        const Location& at = p.at;
+        BehaviourRef target;
+        std::string operation;
+        OperationArgument argument;
+        if (auto* b = dynamic_cast<const Button*>(behaviour)) {
+            target = b->target, operation = b->operation;
+            if (!Button::ParseArgument(b->argument, argument)) {
+                Error(at.file, PointerAppend(at.pointer, "argument"),
+                      "\"" + b->argument + "\" must be empty, true, false or a whole number");
+                continue;
+            }
+        } else if (auto* t = dynamic_cast<const ToggleControl*>(behaviour)) {
+            target = t->target, operation = t->operation;
+        } else if (auto* f = dynamic_cast<const TextFieldControl*>(behaviour)) {
+            target = f->target, operation = f->operation;
+            argument = false;
+        } else {
+            continue;
+        }
+        if (operation.empty() && target.IsNull()) continue;  // a control bound to nothing
+        Behaviour* resolved = engine_.Resolve(target);
+        if (!resolved) {
+            Error(at.file, PointerAppend(at.pointer, "target"), "must name the behaviour whose operation the control calls");
+            continue;
+        }
+        const auto parameter = resolved->FindOperation(operation);
+        if (!parameter) {
+            Error(at.file, PointerAppend(at.pointer, "operation"),
+                  "\"" + operation + "\" is not an operation of " + std::string(resolved->ClassName()));
+        } else if (static_cast<std::size_t>(*parameter) != argument.index()) {
+            Error(at.file, PointerAppend(at.pointer, "operation"),
+                  "\"" + operation + "\" of " + std::string(resolved->ClassName()) + " takes " +
+                      std::string(ParameterName(*parameter)) + ", the control gives " +
+                      std::string(ParameterName(static_cast<OperationParameter>(argument.index()))));
+        }
+    }
+}
+
 void Loader::Run() {
     const std::string manifestFile = Label("manifest.json");
     std::error_code ec;
@@ -567,6 +611,7 @@ void Loader::Run() {
 
     ResolveFields();
     CheckAcrossFiles();
+    CheckControls();
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(HeadlessTest, CommandLineStatusAndReport) {
     EXPECT_EQ(nlohmann::json::parse(written)["seed"], 4);
 }
 
-TEST(MatchResult, FollowsTheLevelsEndEventsLoseBeforeWin) {
+TEST(MatchResult, IsTheResultScreenThatIsUpLoseOverWin) {
     Platform::Engine engine;
     TestScenes::RegisterStarterScenes(engine);
     engine.LoadSceneNow(TestScenes::kMenuScene);
@@ -130,9 +130,10 @@ TEST(MatchResult, FollowsTheLevelsEndEventsLoseBeforeWin) {
         if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) world = c->world.get();
     ASSERT_NE(world, nullptr);
     world->Get<Ecs::WinEvent>(world->NewEntity());
+    EXPECT_EQ(App::MatchResult(engine), "running");  // raised, not yet handled
+    engine.Frame(1.0f / 60);
     EXPECT_EQ(App::MatchResult(engine), "win");
     world->Get<Ecs::LoseEvent>(world->NewEntity());
+    engine.Frame(1.0f / 60);
     EXPECT_EQ(App::MatchResult(engine), "lose");
-    engine.telemetry.result = "win";  // once the game itself decides, its word counts
-    EXPECT_EQ(App::MatchResult(engine), "win");
 }

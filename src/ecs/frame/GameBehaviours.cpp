@@ -3,9 +3,12 @@
 #include "ECSGameController.h"
 #include "Providers.h"
 #include "ecs/behaviours/ChangeUnitTypeController.h"
+#include "ecs/behaviours/FXController.h"
 #include "ecs/behaviours/NeutralPowerupController.h"
 #include "ecs/behaviours/PowerupFXController.h"
+#include "ecs/behaviours/Rotator.h"
 #include "ecs/behaviours/TriggerController.h"
+#include "ecs/behaviours/UIController.h"
 #include "ecs/behaviours/UnitAnim.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
@@ -42,6 +45,9 @@ void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
     registry.Add<ChangeUnitTypeController>();
     registry.Add<NeutralPowerupController>();
     registry.Add<PowerupFXController>();
+    registry.Add<FXController>();
+    registry.Add<Rotator>();
+    registry.Add<UIController>();
 }
 
 }  // namespace Ecs
