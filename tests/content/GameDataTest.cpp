@@ -11,6 +11,7 @@
 
 #include "content/GameData.h"
 #include "ecs/frame/GameBehaviours.h"
+#include "menu/MenuController.h"
 #include "ecs/frame/Providers.h"
 #include "support/TempDir.h"
 
@@ -81,8 +82,8 @@ TEST_F(DataFixture, BundledDataLoadsClean) {
     // The level a stored index plays has the unit type the menu previews for it.
     for (int stored : {0, 1, 2, 5, 20, 21, 22, 23, 3003, 1000000}) {
         SCOPED_TRACE(stored);
-        auto level = data.levelsRandom[Content::LevelListIndex(stored, data.levelsRandom.size())];
-        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType, stored % 3);
+        auto level = data.levelsRandom[static_cast<std::size_t>(Ecs::MenuController::LevelIndexOf(stored))];
+        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType, Ecs::MenuController::UnitTypeOf(stored));
     }
 }
 

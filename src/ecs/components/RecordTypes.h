@@ -19,6 +19,7 @@ using Platform::Color32;
 using Platform::Entity;
 using Platform::LineRendererRef;
 using Platform::ObjectRef;
+using Platform::ParticleEffectRef;
 using Platform::SphereColliderRef;
 using Platform::TemplateRef;
 using Platform::TextLabelRef;

@@ -12,6 +12,9 @@
 #include "ecs/behaviours/UnitAnim.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
+#include "menu/MenuController.h"
+#include "menu/NeutralMenuController.h"
+#include "menu/UnitMenuController.h"
 #include "ui/Controls.h"
 
 namespace Ecs {
@@ -48,6 +51,10 @@ void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
     registry.Add<FXController>();
     registry.Add<Rotator>();
     registry.Add<UIController>();
+
+    registry.Add<MenuController>();
+    registry.Add<UnitMenuController>();
+    registry.Add<NeutralMenuController>();
 }
 
 }  // namespace Ecs
