@@ -44,6 +44,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                  "Headless: the autoplay bot plays the player's crowd through the pointer; without --frames or "
                  "--seconds the run lasts until the level ends, at most 600 game seconds")
         ->excludes(dragOpt, dragFileOpt);
+    app.add_option("--campaign", options.campaign,
+                   "Headless: play K levels in a row through the menu and the result screen, as a player would; "
+                   "wins move the stored level on and the coins add up (--seconds caps each level)")
+        ->check(CLI::Range(1, 10000));
     app.footer(
         "Exit status: 0 on success, 2 on bad usage or bad data, 1 on a runtime failure.\n"
         "Example: throng --headless --frames 600 --seed 7 --report run.json\n");

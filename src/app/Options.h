@@ -20,6 +20,7 @@ struct Options {
     std::string reportPath;               // also write the summary here
     std::string drag;                     // scripted pointer for the player's crowd, "t:x,y;...;t:up"
     bool autoplay = false;                // the autoplay bot steers the player's crowd
+    int campaign = 0;                     // play this many levels in a row through the menu; 0: one
 };
 
 // Parses argv. Returns the exit code to stop with (0 after --help, 2 on bad

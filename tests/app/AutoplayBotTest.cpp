@@ -101,7 +101,7 @@ private:
     int nextId_ = 1;
 };
 
-// The bundled game, started at a level the way the headless runner does, with the bot as its pointer.
+// The bundled game with the bot as its pointer, a level started as the menu starts it.
 class BotGame {
 public:
     BotGame(int level, std::uint64_t seed) : bot(seed), engine(Services(), seed) {
@@ -114,7 +114,7 @@ public:
             throw std::runtime_error("the bundled data does not load");
         Content::RegisterScenes(engine, data);
         engine.LoadSceneNow(Content::kMenuScene);
-        Content::StartLevel(engine, data.levelsRandom[Content::LevelListIndex(level, data.levelsRandom.size())]);
+        Content::StartLevel(engine, data.levelsRandom.at(static_cast<std::size_t>(level)));
     }
 
     void Play(float seconds) {
