@@ -15,10 +15,10 @@ release: deps
 	cmake --preset release -DTHRONG_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS)
 
-# A window once the renderer exists; until then, and where there is no display,
-# a headless match that prints what happens.
+# A window where there is a display; elsewhere a headless match that prints what happens.
 play: release
-	./build/release/throng --headless --seconds 30
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/throng; \
+	else ./build/release/throng --headless --seconds 60; fi
 
 test: build
 	ctest --preset dev

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../physics/Physics.h"
+#include "../ui/CanvasItems.h"
 
 namespace Platform {
 
@@ -152,6 +153,8 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     to.panel = from.panel;
     to.toggle = from.toggle;
     to.textField = from.textField;
+    to.mesh = from.mesh;
+    to.tint = from.tint;
     to.behaviours.reserve(from.behaviours.size());
     for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
 
@@ -307,6 +310,7 @@ void Engine::LoadSceneNow(int index) {
     UnloadScene();
     activeScene_ = index;
     it->second(*this);
+    PlaceCanvases(scene, screen, canvasReference);
 }
 
 int Engine::AddCreationListener(CreationListener listener) {
@@ -331,6 +335,7 @@ void Engine::Frame(float deltaSeconds) {
     time.deltaTime = dt * time.timeScale;
     time.time += time.deltaTime;
     if (services_.pointer) pointer = services_.pointer->Sample(time.time);
+    PlaceCanvases(scene, screen, canvasReference);
 
     StartPending();
     RunFixedSteps();
@@ -343,10 +348,27 @@ void Engine::Frame(float deltaSeconds) {
         UnloadScene();
         activeScene_ = index;
         sceneBuilders_.at(index)(*this);
+        PlaceCanvases(scene, screen, canvasReference);
     }
     CompactBehaviours();
+    AdvanceClocks();
     if (onRender) onRender();
     ++time.frameCount;
+}
+
+void Engine::AdvanceClocks() {
+    const float dt = time.deltaTime;
+    scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
+        if (o.isTemplate) return;
+        if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
+        if (!o.particles) return;
+        ParticleEffect& effect = *o.particles;
+        const bool active = scene.ActiveInHierarchy(ref);
+        // Like a freshly shown object, a boost mark that is switched on plays from its start.
+        if (active && !effect.awake && effect.playOnStart) effect.Play();
+        effect.awake = active;
+        if (active && effect.playing) effect.time += dt;
+    });
 }
 
 void Engine::StartPending() {

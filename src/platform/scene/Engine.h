@@ -2,7 +2,8 @@
 // time, random numbers and the services the game talks to.
 //
 // One frame (Frame(dt)), in this order:
-//   1. sample the pointer; clamp dt to maximumDeltaTime and scale it
+//   1. sample the pointer; clamp dt to maximumDeltaTime and scale it; centre
+//      the interface layers on the screen
 //   2. start behaviours that have not started (objects active), in creation order
 //   3. fixed steps: as many 0.02 s steps as the accumulated time asks for; each
 //      runs the fixed-step hooks (contacts) and then every FixedUpdate
@@ -10,7 +11,10 @@
 //   5. delayed invocations and delayed destructions that are due, by due time
 //   6. end-of-frame destruction: destruction hooks run, then objects are freed
 //   7. a pending scene load: unload everything not kept alive, build the scene
-//   8. render hook
+//      (its interface layers centred on the screen at once)
+//   8. animation and particle clocks advance by the frame time; effects that
+//      play on start begin when their object becomes active
+//   9. render hook
 #pragma once
 
 #include <cstdint>
@@ -148,8 +152,11 @@ public:
     Telemetry telemetry;
     PointerState pointer;
     // The screen in pixels: cameras project into it and the interface is laid
-    // out in it. A window sets it to its drawable size.
+    // out in it. A window sets it to its drawable size, or (see FitScreen) to
+    // a size of the same shape that holds the reference screen.
     Vec2 screen{1080, 1920};
+    // The screen the interface is authored for: each canvas is kept centred on `screen`.
+    Vec2 canvasReference{1080, 1920};
 
     ISettingsStore& settings() { return *services_.settings; }
     IHaptics& haptics() { return *services_.haptics; }
@@ -183,6 +190,7 @@ private:
     void DestroyNow(const std::vector<ObjectRef>& roots);
     void UnloadScene();
     void CompactBehaviours();
+    void AdvanceClocks();
     template <class Fn>
     void ForEachBehaviour(Fn&& fn);
 

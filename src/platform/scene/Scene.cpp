@@ -79,6 +79,17 @@ std::vector<ObjectRef> Scene::Objects() const {
     return out;
 }
 
+std::vector<ObjectRef> Scene::Roots() const {
+    std::vector<ObjectRef> out;
+    for (std::uint32_t i = 1; i < objects_.size(); ++i) {
+        const SceneObject& o = objects_[i];
+        if (o.alive && !o.isTemplate && o.parent.IsNull()) out.push_back(ObjectRef{i, o.generation});
+    }
+    std::sort(out.begin(), out.end(),
+              [this](ObjectRef a, ObjectRef b) { return objects_[a.index].serial < objects_[b.index].serial; });
+    return out;
+}
+
 ObjectRef Scene::Child(ObjectRef ref, std::size_t index) const {
     const auto& children = Get(ref).children;
     if (index >= children.size()) {
