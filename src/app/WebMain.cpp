@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
-#include <GLES3/gl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "GameView.h"
 #include "HeadlessRunner.h"
 #include "content/GameData.h"
 #include "ecs/frame/GameBehaviours.h"
+#include "ui/Picking.h"
 #include "web/Browser.h"
 #include "web/BrowserSettingsStore.h"
 #include "web/ConsoleAnalytics.h"
@@ -40,6 +41,8 @@ struct WebGame {
     ConsoleAnalytics analytics{[](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Log, line); }};
     Browser::ConsoleLog log;
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<App::GameView> view;
+    TapGesture taps;
     Content::GameData data;
     std::uint64_t seed = 1;
     double lastFrameMs = 0;
@@ -60,25 +63,23 @@ void Frame() {
     const float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.0f / 60.0f;
     game->lastFrameMs = now;
 
+    // Every frame, so a turn of the phone or a resized window is followed at once.
     const Browser::CanvasSize canvas = Browser::FitCanvas(kCanvas, kMaxPixelRatio);
+    Engine& engine = *game->engine;
     game->pointer.SetCanvasSize(canvas.css, canvas.pixels);
-    game->engine->screen = canvas.pixels;
+    game->pointer.SetPixelsPerUnit(App::GameView::Fit(engine, canvas.pixels));
 
     try {
-        game->engine->Frame(dt);
+        engine.Frame(dt);
+        Vec2 at;
+        if (game->taps.Update(engine.pointer, &at)) TapAt(engine, at);
+        game->view->Draw(engine, canvas.pixels);
     } catch (const std::exception& e) {
         // A fault in play is a bug: stop with its reason on the console rather
         // than run on from a half-finished frame.
         Browser::ConsoleWrite(Browser::ConsoleLevel::Error, std::string("throng: ") + e.what());
         emscripten_cancel_main_loop();
     }
-}
-
-void Render() {
-    const Vec2 size = game->engine->screen;
-    glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
-    glClearColor(0.18f, 0.36f, 0.24f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 bool Start() {
@@ -90,6 +91,7 @@ bool Start() {
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_TRUE;
     game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (game->gl <= 0) {
         Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: this browser offers no WebGL 2");
@@ -104,7 +106,7 @@ bool Start() {
     services.log = &game->log;
     services.pointer = &game->pointer;
     game->engine = std::make_unique<Engine>(services, game->seed);
-    game->engine->onRender = Render;
+    game->view = std::make_unique<App::GameView>(kDataDir);
 
     BehaviourRegistry registry;
     Ecs::RegisterGameBehaviours(registry);

@@ -19,7 +19,6 @@ constexpr float kSceneryCutoff = 3.2f;  // just above the ground, under everythi
 constexpr float kShadowAlpha = 0.32f;
 constexpr float kLabelRise = 110;        // pixels per second a label over a playing effect rises
 constexpr float kLabelFade = 1.0f;       // seconds it takes to fade out
-const Color kOutline{0, 0, 0, 0.75f};
 constexpr float kOutlineWidth = 0.2f;    // distance-field units round a light glyph
 
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }

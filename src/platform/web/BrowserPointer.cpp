@@ -7,10 +7,10 @@ void BrowserPointer::SetCanvasSize(Vec2 cssSize, Vec2 pixelSize) {
     pixelSize_ = pixelSize;
 }
 
-Vec2 BrowserPointer::ToCanvasPixels(Vec2 css) const {
+Vec2 BrowserPointer::ToScreen(Vec2 css) const {
     if (cssSize_.x <= 0 || cssSize_.y <= 0) return Vec2(0, 0);
     const Vec2 scale = pixelSize_ / cssSize_;
-    return Vec2(css.x * scale.x, pixelSize_.y - css.y * scale.y);
+    return Vec2(css.x * scale.x, pixelSize_.y - css.y * scale.y) / pixelsPerUnit_;
 }
 
 bool BrowserPointer::Inside(Vec2 css) const {
@@ -19,7 +19,7 @@ bool BrowserPointer::Inside(Vec2 css) const {
 
 void BrowserPointer::Press(Vec2 css) {
     state_.held = true;
-    state_.position = ToCanvasPixels(css);
+    state_.position = ToScreen(css);
     pressedSinceSample_ = true;
 }
 
@@ -41,12 +41,12 @@ void BrowserPointer::TouchMove(int id, Vec2 css) {
         Release();
         return;
     }
-    state_.position = ToCanvasPixels(css);
+    state_.position = ToScreen(css);
 }
 
 void BrowserPointer::TouchEnd(int id, Vec2 css) {
     if (finger_ != id) return;
-    if (Inside(css)) state_.position = ToCanvasPixels(css);
+    if (Inside(css)) state_.position = ToScreen(css);
     Release();
 }
 
@@ -63,12 +63,12 @@ void BrowserPointer::MouseDown(Vec2 css) {
 void BrowserPointer::MouseMove(Vec2 css) {
     if (finger_) return;
     // Hovering moves the reported position too, as a desktop mouse does.
-    if (Inside(css)) state_.position = ToCanvasPixels(css);
+    if (Inside(css)) state_.position = ToScreen(css);
 }
 
 void BrowserPointer::MouseUp(Vec2 css) {
     if (!mouseHeld_) return;
-    if (Inside(css)) state_.position = ToCanvasPixels(css);
+    if (Inside(css)) state_.position = ToScreen(css);
     Release();
 }
 

@@ -1,8 +1,9 @@
 // The browser's pointer: the first finger on the canvas drives the game's one
 // pointer, exactly as the mouse does on the desktop, and the mouse does the
 // same where there is no touch screen. Events arrive between frames in page
-// (CSS) pixels from the canvas's top-left corner; Sample reports the canvas's
-// own pixels with the origin bottom-left and y upwards, as the game expects.
+// (CSS) pixels from the canvas's top-left corner; Sample reports the engine's
+// screen pixels (the canvas's own pixels over the interface's scale) with the
+// origin bottom-left and y upwards, as the game expects.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,10 @@ public:
     // (pixels); they differ by the device pixel ratio. Events and samples in
     // between use the latest sizes.
     void SetCanvasSize(Vec2 cssSize, Vec2 pixelSize);
-    Vec2 ToCanvasPixels(Vec2 css) const;
+    // Canvas pixels per engine screen pixel (the fit of the interface to the canvas).
+    void SetPixelsPerUnit(float pixelsPerUnit) { pixelsPerUnit_ = pixelsPerUnit > 0 ? pixelsPerUnit : 1; }
+    // A page point in engine screen pixels.
+    Vec2 ToScreen(Vec2 css) const;
 
     // A finger that lands while another is down is ignored until it lifts,
     // and so are its moves; a finger that moves off the canvas or is cancelled
@@ -43,6 +47,7 @@ private:
 
     Vec2 cssSize_{0, 0};
     Vec2 pixelSize_{0, 0};
+    float pixelsPerUnit_ = 1;
     std::optional<int> finger_;  // the touch that drives the pointer
     bool mouseHeld_ = false;
     bool pressedSinceSample_ = false;  // a press the game has not seen yet

@@ -130,9 +130,19 @@ TEST(BrowserPointer, FollowsTheCanvasWhenThePageResizes) {
     EXPECT_TRUE(pointer.Sample(0.2).held);
 }
 
+TEST(BrowserPointer, ReportsEngineScreenPixelsWhenTheInterfaceIsScaled) {
+    BrowserPointer pointer;
+    pointer.SetCanvasSize(kCss, kPixels);
+    pointer.SetPixelsPerUnit(0.5f);  // a 300-pixel canvas shows 600 screen pixels
+    pointer.TouchStart(1, Vec2(10, 20));
+    EXPECT_EQ(pointer.Sample(0).position, Px(10, 20) * 2.0f);
+    pointer.SetPixelsPerUnit(0);  // nonsense counts as no scaling
+    EXPECT_EQ(pointer.ToScreen(Vec2(10, 20)), Px(10, 20));
+}
+
 TEST(BrowserPointer, AnUnsizedCanvasReportsTheOrigin) {
     BrowserPointer pointer;
-    EXPECT_EQ(pointer.ToCanvasPixels(Vec2(10, 10)), Vec2(0, 0));
+    EXPECT_EQ(pointer.ToScreen(Vec2(10, 10)), Vec2(0, 0));
 }
 
 }  // namespace
