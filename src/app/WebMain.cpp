@@ -15,7 +15,14 @@
 #include "GameView.h"
 #include "HeadlessRunner.h"
 #include "content/GameData.h"
+#include "ecs/components/Records.h"
+#include "ecs/frame/ECSGameController.h"
 #include "ecs/frame/GameBehaviours.h"
+#include "menu/MenuController.h"
+#include "menu/UnitMenuController.h"
+#include "scene/Projection.h"
+#include "ui/CanvasItems.h"
+#include "ui/Controls.h"
 #include "ui/Picking.h"
 #include "web/Browser.h"
 #include "web/BrowserSettingsStore.h"
@@ -43,6 +50,8 @@ struct WebGame {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<App::GameView> view;
     TapGesture taps;
+    Browser::CanvasSize canvas;  // as of the latest frame
+    float pixelsPerUnit = 1;
     Content::GameData data;
     std::uint64_t seed = 1;
     double lastFrameMs = 0;
@@ -66,8 +75,10 @@ void Frame() {
     // Every frame, so a turn of the phone or a resized window is followed at once.
     const Browser::CanvasSize canvas = Browser::FitCanvas(kCanvas, kMaxPixelRatio);
     Engine& engine = *game->engine;
+    game->canvas = canvas;
+    game->pixelsPerUnit = App::GameView::Fit(engine, canvas.pixels);
     game->pointer.SetCanvasSize(canvas.css, canvas.pixels);
-    game->pointer.SetPixelsPerUnit(App::GameView::Fit(engine, canvas.pixels));
+    game->pointer.SetPixelsPerUnit(game->pixelsPerUnit);
 
     try {
         engine.Frame(dt);
@@ -121,19 +132,88 @@ bool Start() {
     return true;
 }
 
+// Where a player would touch to reach each control on screen, and each shop
+// model, in the engine's screen pixels.
+nlohmann::ordered_json TapTargets(Engine& engine) {
+    using json = nlohmann::ordered_json;
+    json controls = json::array();
+    std::vector<CanvasItem> items;
+    CollectCanvasItems(engine.scene, items);
+    for (const CanvasItem& item : items) {
+        const SceneObject& o = engine.scene.Get(item.object);
+        if (!o.panel || !o.panel->tappable) continue;
+        std::string operation;
+        if (auto* button = engine.GetBehaviour<Button>(item.object)) operation = button->operation;
+        else if (auto* toggle = engine.GetBehaviour<ToggleControl>(item.object)) operation = toggle->operation;
+        else if (auto* field = engine.GetBehaviour<TextFieldControl>(item.object)) operation = field->operation;
+        else continue;
+        json control = {{"name", o.name}, {"operation", operation}, {"x", item.position.x}, {"y", item.position.y},
+                        {"w", o.panel->size.x * item.scale.x}, {"h", o.panel->size.y * item.scale.y}};
+        if (o.toggle) control["isOn"] = o.toggle->isOn;
+        controls.push_back(control);
+    }
+    json models = json::array();
+    const CameraRef camera = FindMainCamera(engine.scene);
+    for (ObjectRef ref : engine.scene.Objects()) {
+        if (engine.scene.Get(ref).isTemplate || !engine.scene.ActiveInHierarchy(ref) || camera.IsNull()) continue;
+        auto* model = engine.GetBehaviour<Ecs::UnitMenuController>(ref);
+        if (!model) continue;
+        // A little above the feet, which the ground shares: a soldier is small.
+        const Vec3 centre = engine.scene.WorldPosition(ref) + Vec3(0, 0.12f, 0);
+        const Vec3 at = WorldToScreenPoint(engine.scene, camera, engine.screen, centre);
+        models.push_back({{"unitType", model->unitType}, {"x", at.x}, {"y", at.y}});
+    }
+    json menu = nullptr;
+    for (ObjectRef ref : engine.scene.Objects())
+        if (auto* controller = engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<Ecs::MenuController>(ref))
+            menu = {{"selectedUnit", controller->selectedUnit}, {"currentLvl", controller->currentLvl}};
+    return json{{"controls", controls}, {"shopModels", models}, {"menu", menu}};
+}
+
+// Where the neutrals still waiting to be recruited stand, as (x, z).
+nlohmann::ordered_json NeutralPositions(Engine& engine) {
+    auto out = nlohmann::ordered_json::array();
+    for (ObjectRef ref : engine.scene.Objects()) {
+        if (engine.scene.Get(ref).isTemplate) continue;
+        auto* controller = engine.GetBehaviour<Ecs::ECSGameController>(ref);
+        if (!controller || !controller->world) continue;
+        EcsWorld& world = *controller->world;
+        for (Entity e : world.GetFilter(RecordMask::Of<Ecs::NeutralTag>(), RecordMask::Of<Ecs::HealthComponent>())) {
+            const ObjectRef neutral = world.Get<Ecs::NeutralTag>(e).sceneObject;
+            if (!engine.scene.Exists(neutral)) continue;
+            const Vec3 p = engine.scene.WorldPosition(neutral);
+            out.push_back({p.x, p.z});
+        }
+        break;
+    }
+    return out;
+}
+
 }  // namespace
 
-// For tests and for a developer's console: the running game's summary as
-// one JSON text, the headless run's fields plus the page's own.
+// For tests and for a developer's console: the running game as one JSON text,
+// the headless summary's fields plus the page's own: the canvas and its fit,
+// the stored settings, what can be tapped and where the neutrals are.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     static std::string text;
     if (!game || !game->engine) return "{}";
     Engine& engine = *game->engine;
-    auto summary = App::Summarise(engine, game->seed, engine.settings().GetInt("CurrentLevel", 0), 0);
+    ISettingsStore& settings = engine.settings();
+    auto summary = App::Summarise(engine, game->seed, settings.GetInt("CurrentLevel", 0), 0);
     summary["scene"] = engine.ActiveScene();
+    summary["canvas"] = {{"css", {game->canvas.css.x, game->canvas.css.y}},
+                         {"pixels", {game->canvas.pixels.x, game->canvas.pixels.y}},
+                         {"pixelsPerUnit", game->pixelsPerUnit}};
     summary["screen"] = {engine.screen.x, engine.screen.y};
-    summary["storedLevel"] = engine.settings().GetInt("CurrentLevel", 0);
-    summary["coins"] = engine.settings().GetInt("Coins", 0);
+    summary["settings"] = {{"CurrentLevel", settings.GetInt("CurrentLevel", 0)},
+                           {"Coins", settings.GetInt("Coins", 0)},
+                           {"NickName", settings.GetString("NickName", "Player")},
+                           {"Vibration", settings.GetInt("Vibration", 1)},
+                           {"AoeCircles", settings.GetInt("AoeCircles", 0)},
+                           {"AoeCirclesPlayer", settings.GetInt("AoeCirclesPlayer", 1)}};
+    summary["neutralsAt"] = NeutralPositions(engine);
+    const auto targets = TapTargets(engine);
+    for (const auto& [key, value] : targets.items()) summary[key] = value;
     text = summary.dump();
     return text.c_str();
 }
