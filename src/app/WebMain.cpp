@@ -52,6 +52,7 @@ struct WebGame {
     TapGesture taps;
     Browser::CanvasSize canvas;  // as of the latest frame
     float pixelsPerUnit = 1;
+    bool typing = false;  // the page's keyboard input is on
     Content::GameData data;
     std::uint64_t seed = 1;
     double lastFrameMs = 0;
@@ -64,6 +65,29 @@ std::uint64_t SeedFromPage() {
     const std::string asked = Browser::QueryParameter("seed");
     if (!asked.empty()) return std::strtoull(asked.c_str(), nullptr, 10);
     return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9E3779B97F4A7C15ull;
+}
+
+// Keeps the page's keyboard input on while a text field of the game is focused.
+void FollowTyping(Engine& engine) {
+    TextFieldControl* field = FocusedTextField(engine);
+    if (!field) {
+        if (game->typing) Browser::EndTyping();
+        game->typing = false;
+        return;
+    }
+    const auto text = [&] { return engine.scene.Get(field->object()).textField->text; };
+    if (!game->typing) Browser::BeginTyping(text());
+    game->typing = true;
+    if (std::optional<std::string> typed = Browser::TakeTyped()) {
+        field->SetText(*typed);
+        // The field's limit may have cut it; the page shows what the game kept.
+        if (text() != *typed) Browser::BeginTyping(text());
+    }
+    if (Browser::TakeTypingEnded()) {
+        field->Focus(false);
+        Browser::EndTyping();
+        game->typing = false;
+    }
 }
 
 void Frame() {
@@ -84,6 +108,7 @@ void Frame() {
         engine.Frame(dt);
         Vec2 at;
         if (game->taps.Update(engine.pointer, &at)) TapAt(engine, at);
+        FollowTyping(engine);
         game->view->Draw(engine, canvas.pixels);
     } catch (const std::exception& e) {
         // A fault in play is a bug: stop with its reason on the console rather
@@ -150,6 +175,7 @@ nlohmann::ordered_json TapTargets(Engine& engine) {
         json control = {{"name", o.name}, {"operation", operation}, {"x", item.position.x}, {"y", item.position.y},
                         {"w", o.panel->size.x * item.scale.x}, {"h", o.panel->size.y * item.scale.y}};
         if (o.toggle) control["isOn"] = o.toggle->isOn;
+        if (o.textField) control["text"] = o.textField->text;
         controls.push_back(control);
     }
     json models = json::array();

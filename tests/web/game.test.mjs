@@ -73,6 +73,21 @@ describe('Throng in a phone browser', () => {
     await waitFor(page, 'the main screen', (s) => s.controls.some((c) => c.operation === 'StartLevel'));
   });
 
+  it('types a name into the name field through the keyboard a tap brings up', async () => {
+    const field = async () => control(await snapshot(page), 'ToggleNicknameText').text;
+    await tapControl(page, fingers, 'ToggleNicknameText');
+    await page.waitForFunction(() => document.activeElement?.id === 'typing');
+    await page.keyboard.type('Zoë the Great');
+    // The field holds eight characters at most.
+    await waitFor(page, 'the typed name', (s) => control(s, 'ToggleNicknameText').text === 'Zoë the ');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.id !== 'typing');
+    // Typing after Enter no longer reaches the field.
+    await page.keyboard.type('x');
+    await page.waitForTimeout(200);
+    assert.equal(await field(), 'Zoë the ');
+  });
+
   it('picks a unit type by tapping its model in the shop', async () => {
     await tapControl(page, fingers, 'OpenShop');
     const shop = await waitFor(page, 'the shop', (s) => s.shopModels.length === 3);

@@ -85,7 +85,61 @@ EM_JS(char*, throng_query_parameter, (const char* name), {
     return p;
 });
 
+// Module.typing holds what the page's input saw since the last look.
+EM_JS(void, throng_typing_begin, (const char* text), {
+    var input = document.getElementById('typing');
+    if (!input) return;
+    Module.typing = Module.typing || {changed: null, ended: false};
+    if (!input.dataset.bound) {
+        input.dataset.bound = '1';
+        input.addEventListener('input', function() { Module.typing.changed = input.value; });
+        input.addEventListener('keydown', function(e) {
+            if (e.key === 'Enter') { e.preventDefault(); input.blur(); }
+        });
+        input.addEventListener('blur', function() { if (Module.typing.active) Module.typing.ended = true; });
+    }
+    Module.typing.active = true;
+    input.value = UTF8ToString(text);
+    if (document.activeElement !== input) input.focus({preventScroll: true});
+});
+
+EM_JS(void, throng_typing_end, (), {
+    var input = document.getElementById('typing');
+    if (!input || !Module.typing) return;
+    Module.typing.active = false;
+    Module.typing.changed = null;
+    Module.typing.ended = false;
+    input.blur();
+});
+
+EM_JS(char*, throng_typing_take, (), {
+    if (!Module.typing || Module.typing.changed === null) return 0;
+    var v = Module.typing.changed;
+    Module.typing.changed = null;
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+EM_JS(int, throng_typing_ended, (), {
+    if (!Module.typing || !Module.typing.ended) return 0;
+    Module.typing.ended = false;
+    return 1;
+});
+
 namespace Platform::Browser {
+
+void BeginTyping(const std::string& text) { throng_typing_begin(text.c_str()); }
+void EndTyping() { throng_typing_end(); }
+
+std::optional<std::string> TakeTyped() {
+    char* text = throng_typing_take();
+    if (!text) return std::nullopt;
+    return Take(text);
+}
+
+bool TakeTypingEnded() { return throng_typing_ended() != 0; }
 
 void ConsoleWrite(ConsoleLevel level, const std::string& text) {
     throng_console_write(static_cast<int>(level), text.c_str());

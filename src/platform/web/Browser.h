@@ -46,6 +46,16 @@ CanvasSize FitCanvas(const char* selector, double maxPixelRatio);
 // the page. Touches on the canvas never scroll or zoom the page.
 void ListenForPointer(const char* selector, BrowserPointer& pointer);
 
+// Typing into the game's focused text field goes through a hidden input of
+// the page, the only way to bring up a phone's keyboard. BeginTyping focuses it
+// holding `text`; TakeTyped gives its whole content once after each change, and
+// TakeTypingEnded is true once after the player pressed Enter or dismissed the
+// keyboard. EndTyping lets go of it.
+void BeginTyping(const std::string& text);
+void EndTyping();
+std::optional<std::string> TakeTyped();
+bool TakeTypingEnded();
+
 // The value of ?name=value in the page's address, or "" when absent.
 std::string QueryParameter(const std::string& name);
 
