@@ -15,6 +15,7 @@
 #include "ecs/components/Records.h"
 #include "ecs/frame/ECSGameController.h"
 #include "ecs/frame/GameBehaviours.h"
+#include "ui/Controls.h"
 
 namespace App {
 
@@ -71,13 +72,16 @@ private:
 };
 
 std::string ResultOf(Engine& engine, Ecs::ECSGameController* controller) {
-    if (engine.telemetry.result != "running") return engine.telemetry.result;
-    // Until the level's end is handled in game, the events that announce it say how it went.
+    // The result screen that is up says how the level went; with both raised
+    // in one frame the lose screen is the one that stays.
     if (!controller || !controller->world) return "running";
     EcsWorld& world = *controller->world;
-    // Both in one frame: the lose screen is the one that stays up.
-    if (!FilterOf<Ecs::LoseEvent>(world).Empty()) return "lose";
-    if (!FilterOf<Ecs::WinEvent>(world).Empty()) return "win";
+    Entity setup = FilterOf<Ecs::GameSetupComponent>(world).First();
+    if (setup.IsNull()) return "running";
+    const auto& game = world.Get<Ecs::GameSetupComponent>(setup);
+    auto shown = [&](ObjectRef ref) { return engine.scene.Exists(ref) && engine.scene.ActiveSelf(ref); };
+    if (shown(game.loseUI)) return "lose";
+    if (shown(game.winUI)) return "win";
     return "running";
 }
 
@@ -151,6 +155,37 @@ int ValidateData(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+namespace {
+
+// One level of a run, as the player lived it.
+struct LevelRun {
+    int storedLevel = 0;  // "CurrentLevel" when the level was started
+    std::string result = "running";
+    int kills = 0;
+    double gameSeconds = 0;
+};
+
+// Taps the first control on screen bound to `operation`, as a player would.
+bool TapControl(Engine& engine, std::string_view operation) {
+    for (ObjectRef ref : engine.scene.Objects()) {
+        const SceneObject& o = engine.scene.Get(ref);
+        if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
+        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == operation) {
+            DeliverTap(engine, ref);
+            return true;
+        }
+    }
+    return false;
+}
+
+int KillsOf(Ecs::ECSGameController* controller) {
+    if (!controller || !controller->world) return 0;
+    Entity counter = FilterOf<Ecs::PlayerKillsComponent>(*controller->world).First();
+    return counter.IsNull() ? 0 : controller->world->Get<Ecs::PlayerKillsComponent>(counter).count;
+}
+
+}  // namespace
+
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
     const auto wallStart = std::chrono::steady_clock::now();
 
@@ -181,32 +216,83 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     Content::GameData data;
     if (!LoadData(engine, options.dataDir, data, progress)) return 2;
     Content::RegisterScenes(engine, data);
-    const int level = settings.GetInt("CurrentLevel", 0);
+    const int storedBefore = settings.GetInt("CurrentLevel", 0);
     engine.LoadSceneNow(Content::kMenuScene);
-    Content::StartLevel(engine, data.levelsRandom[Content::LevelListIndex(level, data.levelsRandom.size())]);
 
-    const double seconds = options.seconds.value_or(60.0);
+    const int levels = std::max(1, options.campaign);
+    // A campaign gives each level the time a whole level may take.
+    const double seconds = options.seconds.value_or(options.campaign > 0 ? 600.0 : 60.0);
     const bool byFrames = options.frames.has_value();
-    const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds;
+    const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds * levels;
     Progress bar(progress, total, isatty(STDERR_FILENO) == 1);
-    progress << "throng: headless, seed " << options.seed << ", level " << level << ", "
+    progress << "throng: headless, seed " << options.seed << ", level " << storedBefore << ", "
+             << (options.campaign > 0 ? std::to_string(levels) + " levels, " : std::string())
              << (byFrames ? std::to_string(*options.frames) + " frames" : std::to_string(seconds) + " s") << " at dt "
              << options.dt << "\n";
 
     std::int64_t frame = 0;
-    BehaviourRef controllerRef;  // found once: a scan of the scene each frame would cost more than the frame
-    while (byFrames ? frame < *options.frames : engine.time.time + 1e-9 < seconds) {
+    auto frameBudgetLeft = [&] { return !byFrames || frame < *options.frames; };
+    auto step = [&] {
         engine.Frame(options.dt);
         ++frame;
-        auto* controller = engine.Resolve<Ecs::ECSGameController>(controllerRef);
-        if (!controller && (controller = FindController(engine))) controllerRef = controller->self();
-        bar.Update(engine, controller && controller->world ? controller->world->EntityCount() : 0);
-        if (ResultOf(engine, controller) != "running") break;
+    };
+    std::vector<LevelRun> runs;
+    BehaviourRef controllerRef;  // found once per level: a scan of the scene each frame would cost more than the frame
+    for (int i = 0; i < levels && frameBudgetLeft(); ++i) {
+        // The menu starts in its first frame; then the player taps its start control.
+        step();
+        LevelRun run;
+        run.storedLevel = settings.GetInt("CurrentLevel", 0);
+        if (!TapControl(engine, "StartLevel")) {
+            progress << "throng: the menu shows no control bound to StartLevel; nothing to play\n";
+            return 1;
+        }
+        const double started = engine.time.time;
+        // One match counts the menu's frame too; a campaign gives every level the whole time.
+        const double deadline = options.campaign > 0 ? started + seconds : seconds;
+        Ecs::ECSGameController* controller = nullptr;
+        controllerRef = {};
+        while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline)) {
+            step();
+            controller = engine.Resolve<Ecs::ECSGameController>(controllerRef);
+            if (!controller && (controller = FindController(engine))) controllerRef = controller->self();
+            bar.Update(engine, controller && controller->world ? controller->world->EntityCount() : 0);
+            if (ResultOf(engine, controller) != "running") break;
+        }
+        run.result = ResultOf(engine, controller);
+        run.kills = KillsOf(controller);
+        run.gameSeconds = engine.time.time - started;
+        runs.push_back(run);
+        if (options.campaign > 0)
+            progress << (isatty(STDERR_FILENO) == 1 ? "\r\033[K" : "") << "throng: level " << run.storedLevel << ": "
+                     << run.result << ", " << run.kills << " kills, " << std::fixed << std::setprecision(1)
+                     << run.gameSeconds << " s\n";
+        if (i + 1 == levels || run.result == "running") break;  // out of time: the campaign stops here
+        // A moment on the result screen, then its control back to the menu.
+        for (int k = 0; k < 60 && frameBudgetLeft(); ++k) step();
+        if (!TapControl(engine, "Restart")) {
+            progress << "throng: the result screen shows no control bound to Restart\n";
+            return 1;
+        }
+        step();  // the menu loads at the end of this frame
     }
     bar.Finish();
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const std::string line = Summarise(engine, options.seed, level, wall).dump();
+    auto summary = Summarise(engine, options.seed, storedBefore, wall);
+    summary["storedLevelBefore"] = storedBefore;
+    summary["storedLevelAfter"] = settings.GetInt("CurrentLevel", 0);
+    summary["coins"] = settings.GetInt("Coins", 0);
+    auto events = nlohmann::ordered_json::array();
+    for (const auto& e : analytics.Events()) events.push_back(nlohmann::ordered_json::parse(ToJson(e).dump()));
+    summary["analytics"] = events;
+    if (options.campaign > 0) {
+        auto list = nlohmann::ordered_json::array();
+        for (const LevelRun& r : runs)
+            list.push_back({{"level", r.storedLevel}, {"result", r.result}, {"kills", r.kills}, {"gameSeconds", r.gameSeconds}});
+        summary["levels"] = list;
+    }
+    const std::string line = summary.dump();
     out << line << "\n" << std::flush;
     if (!options.reportPath.empty()) {
         try {

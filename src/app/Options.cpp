@@ -40,6 +40,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                    "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
     app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
         ->excludes(dragOpt);
+    app.add_option("--campaign", options.campaign,
+                   "Headless: play K levels in a row through the menu and the result screen, as a player would; "
+                   "wins move the stored level on and the coins add up (--seconds caps each level)")
+        ->check(CLI::Range(1, 10000));
     app.add_option("--screenshot", options.screenshotPath,
                    "Render --frames frames (default 60) off the screen and write the last one to FILE as PNG; "
                    "needs a display (xvfb-run gives one)");

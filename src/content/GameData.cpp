@@ -16,6 +16,8 @@
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
 #include "ecs/frame/Providers.h"
+#include "menu/MenuController.h"
+#include "ui/Controls.h"
 
 namespace Content {
 
@@ -63,6 +65,8 @@ private:
                           const std::string& pointer, ReferenceContext context);
     void ResolveFields();
     void CheckAcrossFiles();
+    void CheckControls();
+    void FillMenuLevels();
     void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup);
     void CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at);
 
@@ -535,6 +539,67 @@ void Loader::CheckAcrossFiles() {
         CheckLevel(engine_.GetBehaviour<Ecs::LevelProvider>(level.object)->value, where, setup);
 }
 
+// The menu plays the levels of levels/lists.json; one list of levels, kept in one place.
+void Loader::FillMenuLevels() {
+    std::size_t menus = 0;
+    for (const Pending& p : pending_) {
+        auto* menu = dynamic_cast<Ecs::MenuController*>(p.behaviour);
+        if (!menu) continue;
+        ++menus;
+        for (const char* key : {"levelsRandom", "levelsSword", "levelsArcher", "levelsWizard"})
+            if (p.entry->contains(key))
+                Error(p.at.file, PointerAppend(p.at.pointer, key), "comes from levels/lists.json; remove it here");
+        menu->levelsRandom = data_.levelsRandom;
+        menu->levelsSword = data_.levelsSword;
+        menu->levelsArcher = data_.levelsArcher;
+        menu->levelsWizard = data_.levelsWizard;
+    }
+    if (menus != 1 && !data_.menuScene.IsNull())
+        Error(Label("scenes/menu.json"), "", "needs exactly one MenuController, has " + std::to_string(menus));
+}
+
+// A control bound to an operation that is not there would fail only when tapped.
+void Loader::CheckControls() {
+    for (const Pending& p : pending_) {
+        const Behaviour* behaviour = p.behaviour;
+        const Location& at = p.at;
+        BehaviourRef target;
+        std::string operation;
+        OperationArgument argument;
+        if (auto* b = dynamic_cast<const Button*>(behaviour)) {
+            target = b->target, operation = b->operation;
+            if (!Button::ParseArgument(b->argument, argument)) {
+                Error(at.file, PointerAppend(at.pointer, "argument"),
+                      "\"" + b->argument + "\" must be empty, true, false or a whole number");
+                continue;
+            }
+        } else if (auto* t = dynamic_cast<const ToggleControl*>(behaviour)) {
+            target = t->target, operation = t->operation;
+        } else if (auto* f = dynamic_cast<const TextFieldControl*>(behaviour)) {
+            target = f->target, operation = f->operation;
+            argument = false;
+        } else {
+            continue;
+        }
+        if (operation.empty() && target.IsNull()) continue;  // a control bound to nothing
+        Behaviour* resolved = engine_.Resolve(target);
+        if (!resolved) {
+            Error(at.file, PointerAppend(at.pointer, "target"), "must name the behaviour whose operation the control calls");
+            continue;
+        }
+        const auto parameter = resolved->FindOperation(operation);
+        if (!parameter) {
+            Error(at.file, PointerAppend(at.pointer, "operation"),
+                  "\"" + operation + "\" is not an operation of " + std::string(resolved->ClassName()));
+        } else if (static_cast<std::size_t>(*parameter) != argument.index()) {
+            Error(at.file, PointerAppend(at.pointer, "operation"),
+                  "\"" + operation + "\" of " + std::string(resolved->ClassName()) + " takes " +
+                      std::string(ParameterName(*parameter)) + ", the control gives " +
+                      std::string(ParameterName(static_cast<OperationParameter>(argument.index()))));
+        }
+    }
+}
+
 void Loader::Run() {
     const std::string manifestFile = Label("manifest.json");
     std::error_code ec;
@@ -578,6 +643,8 @@ void Loader::Run() {
 
     ResolveFields();
     CheckAcrossFiles();
+    CheckControls();
+    FillMenuLevels();
 }
 
 }  // namespace
@@ -592,13 +659,6 @@ bool LoadGameData(Engine& engine, const BehaviourRegistry& registry, const fs::p
 void RegisterScenes(Engine& engine, const GameData& data) {
     engine.RegisterScene(kMenuScene, [container = data.menuScene](Engine& e) { e.InstantiateRoots(container); });
     engine.RegisterScene(kGameScene, [container = data.gameScene](Engine& e) { e.InstantiateRoots(container); });
-}
-
-std::size_t LevelListIndex(int storedLevel, std::size_t listSize) {
-    if (listSize == 0) return 0;
-    int index = storedLevel < 21 ? storedLevel : 18 + storedLevel % 3;
-    index = std::max(index, 0);
-    return std::min(static_cast<std::size_t>(index), listSize - 1);
 }
 
 ObjectRef StartLevel(Engine& engine, TemplateRef level) {

@@ -33,12 +33,8 @@ bool LoadGameData(Platform::Engine& engine, const Platform::BehaviourRegistry& r
 // Registers scene builders 0 (menu) and 1 (game) that build the loaded scenes.
 void RegisterScenes(Platform::Engine& engine, const GameData& data);
 
-// The entry of levelsRandom that stored level S plays: S itself up to the last
-// authored level, then the last three levels in turn, keeping S's unit type (S mod 3).
-std::size_t LevelListIndex(int storedLevel, std::size_t listSize);
-
-// What the menu's start action does: instantiate the level template, keep it
-// alive across the scene change, and ask for the game scene.
+// Starts a level template directly, as the menu's start action does:
+// instantiate it, keep it alive across the scene change, ask for the game scene.
 Platform::ObjectRef StartLevel(Platform::Engine& engine, Platform::TemplateRef level);
 
 }  // namespace Content

@@ -11,7 +11,7 @@ namespace {
 
 AnalyticsEvent Started(const std::string& levelText) { return {"game_started", {{"level", levelText}}}; }
 
-AnalyticsEvent Finished(bool levelComplete, int score, const std::string& levelText) {
+AnalyticsEvent Finished(bool levelComplete, double score, const std::string& levelText) {
     return {"game_finished", {{"levelComplete", levelComplete}, {"score", score}, {"level", levelText}}};
 }
 
@@ -47,7 +47,7 @@ void RecordingAnalytics::GameStarted(const std::string& levelText) {
     if (forward_) forward_->GameStarted(levelText);
 }
 
-void RecordingAnalytics::GameFinished(bool levelComplete, int score, const std::string& levelText) {
+void RecordingAnalytics::GameFinished(bool levelComplete, double score, const std::string& levelText) {
     events_.push_back(Finished(levelComplete, score, levelText));
     if (forward_) forward_->GameFinished(levelComplete, score, levelText);
 }
@@ -59,7 +59,7 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path path, std::ostream&
 
 void JsonLinesAnalytics::GameStarted(const std::string& levelText) { Append(Started(levelText)); }
 
-void JsonLinesAnalytics::GameFinished(bool levelComplete, int score, const std::string& levelText) {
+void JsonLinesAnalytics::GameFinished(bool levelComplete, double score, const std::string& levelText) {
     Append(Finished(levelComplete, score, levelText));
 }
 

@@ -25,7 +25,7 @@ class IAnalytics {
 public:
     virtual ~IAnalytics();
     virtual void GameStarted(const std::string& levelText) = 0;
-    virtual void GameFinished(bool levelComplete, int score, const std::string& levelText) = 0;
+    virtual void GameFinished(bool levelComplete, double score, const std::string& levelText) = 0;
 };
 
 // Keeps every event in order, optionally passing each on.
@@ -34,7 +34,7 @@ public:
     explicit RecordingAnalytics(IAnalytics* forward = nullptr) : forward_(forward) {}
 
     void GameStarted(const std::string& levelText) override;
-    void GameFinished(bool levelComplete, int score, const std::string& levelText) override;
+    void GameFinished(bool levelComplete, double score, const std::string& levelText) override;
     const std::vector<AnalyticsEvent>& Events() const { return events_; }
     void Clear() { events_.clear(); }
 
@@ -56,7 +56,7 @@ public:
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
 
     void GameStarted(const std::string& levelText) override;
-    void GameFinished(bool levelComplete, int score, const std::string& levelText) override;
+    void GameFinished(bool levelComplete, double score, const std::string& levelText) override;
 
 private:
     void Append(const AnalyticsEvent& event);

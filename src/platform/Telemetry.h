@@ -1,4 +1,4 @@
-// Named counters and the match result, filled by the game and read by the
+// Named counters, filled by the game and read by the
 // headless runner's report. Purely observational: nothing reads them back.
 #pragma once
 
@@ -16,8 +16,6 @@ public:
         return it == counters_.end() ? 0 : it->second;
     }
     const std::map<std::string, std::int64_t>& Counters() const { return counters_; }
-
-    std::string result = "running";  // "running", "win" or "lose"
 
 private:
     std::map<std::string, std::int64_t> counters_;

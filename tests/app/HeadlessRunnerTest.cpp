@@ -117,7 +117,7 @@ TEST_F(HeadlessTest, CommandLineStatusAndReport) {
     EXPECT_EQ(nlohmann::json::parse(written)["seed"], 4);
 }
 
-TEST(MatchResult, FollowsTheLevelsEndEventsLoseBeforeWin) {
+TEST(MatchResult, IsTheResultScreenThatIsUpLoseOverWin) {
     Platform::Engine engine;
     TestScenes::RegisterStarterScenes(engine);
     engine.LoadSceneNow(TestScenes::kMenuScene);
@@ -130,9 +130,36 @@ TEST(MatchResult, FollowsTheLevelsEndEventsLoseBeforeWin) {
         if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) world = c->world.get();
     ASSERT_NE(world, nullptr);
     world->Get<Ecs::WinEvent>(world->NewEntity());
+    EXPECT_EQ(App::MatchResult(engine), "running");  // raised, not yet handled
+    engine.Frame(1.0f / 60);
     EXPECT_EQ(App::MatchResult(engine), "win");
     world->Get<Ecs::LoseEvent>(world->NewEntity());
+    engine.Frame(1.0f / 60);
     EXPECT_EQ(App::MatchResult(engine), "lose");
-    engine.telemetry.result = "win";  // once the game itself decides, its word counts
-    EXPECT_EQ(App::MatchResult(engine), "win");
+}
+
+TEST_F(HeadlessTest, ACampaignPlaysLevelAfterLevelThroughTheMenuAndKeepsTheScore) {
+    // Left alone the player's crowd is overrun: each level ends in a loss, the
+    // same level is offered again, and the kills earned so far stay paid.
+    App::Options options;
+    options.campaign = 2;
+    options.seconds = 400;
+    options.seed = 3;
+    options.level = 0;
+    auto s = Run(options);
+    ASSERT_EQ(s["levels"].size(), 2u) << s.dump();
+    int kills = 0;
+    for (const auto& level : s["levels"]) {
+        EXPECT_EQ(level["result"], "lose");
+        EXPECT_EQ(level["level"], 0);
+        EXPECT_GT(level["gameSeconds"].get<double>(), 1.0);
+        kills += level["kills"].get<int>();
+    }
+    EXPECT_EQ(s["storedLevelBefore"], 0);
+    EXPECT_EQ(s["storedLevelAfter"], 0);
+    EXPECT_EQ(s["coins"], kills);
+    std::vector<std::string> events;
+    for (const auto& e : s["analytics"]) events.push_back(e["event"]);
+    EXPECT_EQ(events, (std::vector<std::string>{"game_started", "game_finished", "game_started", "game_finished"}));
+    EXPECT_NE(lastProgress.find("level 0: lose"), std::string::npos) << lastProgress;
 }

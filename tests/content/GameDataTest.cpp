@@ -11,6 +11,7 @@
 
 #include "content/GameData.h"
 #include "ecs/frame/GameBehaviours.h"
+#include "menu/MenuController.h"
 #include "ecs/frame/Providers.h"
 #include "support/TempDir.h"
 
@@ -81,8 +82,8 @@ TEST_F(DataFixture, BundledDataLoadsClean) {
     // The level a stored index plays has the unit type the menu previews for it.
     for (int stored : {0, 1, 2, 5, 20, 21, 22, 23, 3003, 1000000}) {
         SCOPED_TRACE(stored);
-        auto level = data.levelsRandom[Content::LevelListIndex(stored, data.levelsRandom.size())];
-        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType, stored % 3);
+        auto level = data.levelsRandom[static_cast<std::size_t>(Ecs::MenuController::LevelIndexOf(stored))];
+        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType, Ecs::MenuController::UnitTypeOf(stored));
     }
 }
 
@@ -155,6 +156,29 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
              f.Edit("templates/platforms.json", [](json& j) { j["templates"][0]["mesh"]["shape"] = "pyramid"; });
          },
          "templates/platforms.json", "/templates/0/mesh/shape", "no shape named \"pyramid\""},
+        {"control bound to no such operation",
+         [](DataFixture& f) {
+             f.Edit("scenes/menu.json", [](json& j) {
+                 SceneObject(j, "MenuUI")["children"][0]["children"][3]["behaviours"][0]["operation"] = "StartLvl";
+             });
+         },
+         "scenes/menu.json", "/objects/6/children/0/children/3/behaviours/0/operation",
+         "\"StartLvl\" is not an operation of MenuController"},
+        {"control giving the wrong argument",
+         [](DataFixture& f) {
+             f.Edit("scenes/menu.json", [](json& j) {
+                 SceneObject(j, "Shop")["children"][1]["children"][0]["children"][2]["behaviours"][0].erase("argument");
+             });
+         },
+         "scenes/menu.json", "/objects/7/children/1/children/0/children/2/behaviours/0/operation",
+         "\"SelectUnit\" of MenuController takes an int, the control gives no argument"},
+        {"level list authored in the menu",
+         [](DataFixture& f) {
+             f.Edit("scenes/menu.json", [](json& j) {
+                 Behaviour(SceneObject(j, "MenuUI"), "MenuController")["levelsRandom"] = json::array({"level_00"});
+             });
+         },
+         "scenes/menu.json", "/objects/6/behaviours/0/levelsRandom", "comes from levels/lists.json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

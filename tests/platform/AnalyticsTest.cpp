@@ -57,7 +57,7 @@ TEST_F(AnalyticsTest, JsonLinesWritesOneStampedObjectPerEvent) {
     EXPECT_EQ(Platform::Files::ReadAll(path, &error).value_or(error),
               R"({"event":"game_started","level":"Level 1","time":"2024-05-01T12:34:56.789Z"})"
               "\n"
-              R"({"event":"game_finished","level":"Level 1","levelComplete":false,"score":-5,)"
+              R"({"event":"game_finished","level":"Level 1","levelComplete":false,"score":-5.0,)"
               R"("time":"2024-05-01T12:34:56.789Z"})"
               "\n");
     EXPECT_EQ(diagnostics.str(), "");

@@ -55,6 +55,10 @@ void BuildGameScene(Engine& engine) {
     values.colors = {{66, 135, 245, 255}, {231, 76, 60, 255},  {46, 204, 113, 255}, {241, 196, 15, 255},
                      {155, 89, 182, 255}, {230, 126, 34, 255}, {26, 188, 156, 255}, {236, 64, 122, 255},
                      {121, 85, 72, 255}};
+    ObjectRef ui = engine.CreateObject({.name = "UI"});
+    values.gamePlayUI = engine.CreateObject({.name = "HUD", .parent = ui});
+    values.winUI = engine.CreateObject({.name = "Win", .parent = ui, .active = false});
+    values.loseUI = engine.CreateObject({.name = "Lose", .parent = ui, .active = false});
 
     ObjectRef cameraParent = MarkedObject(engine, "CameraParent");
     engine.AddBehaviour<Ecs::CameraParentProvider>(cameraParent).value.transform = TransformRef{cameraParent};

@@ -19,10 +19,12 @@ using Platform::Color32;
 using Platform::Entity;
 using Platform::LineRendererRef;
 using Platform::ObjectRef;
+using Platform::ParticleEffectRef;
 using Platform::SphereColliderRef;
 using Platform::TemplateRef;
 using Platform::TextLabelRef;
 using Platform::TransformRef;
+using Platform::Vec2;
 using Platform::Vec3;
 
 // 0 sword, 1 archer, 2 wizard; also the index into the game setup's template arrays.

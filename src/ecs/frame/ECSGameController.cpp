@@ -11,6 +11,9 @@
 #include "ecs/systems/combat/ShotProjectileSystem.h"
 #include "ecs/systems/combat/SwordAdditionalDamageSystem.h"
 #include "ecs/systems/combat/UnitAnimatorSystem.h"
+#include "ecs/systems/hud/FXSystem.h"
+#include "ecs/systems/hud/UISystem.h"
+#include "ecs/systems/hud/WinLoseSystem.h"
 #include "ecs/systems/movement/CameraFollowSystem.h"
 #include "ecs/systems/movement/CameraLookAtSystem.h"
 #include "ecs/systems/movement/NeutralControllerSystem.h"
@@ -86,6 +89,9 @@ void ECSGameController::AddSystems() {
     systems->Add<ShotProjectileSystem>();         // the shots of this run's attacks, after their shooters moved
     systems->Add<ImpactProjectileSystem>();       // ends the projectiles that reached a target before they move again
     systems->Add<ProjectileMoveSystem>();         // flies what is left
+    systems->Add<UISystem>();                     // shows this run's counts and kills, then drops the kill events
+    systems->Add<FXSystem>();                     // effects made in this run start counting on the next
+    systems->Add<WinLoseSystem>();                // this run's win and loss, raised by the layout, end the level
     systems->Add<ChangeUnitTypeSystem>();         // last: the rebuilt crowd's objects become entities on a later run
 }
 

@@ -3,12 +3,18 @@
 #include "ECSGameController.h"
 #include "Providers.h"
 #include "ecs/behaviours/ChangeUnitTypeController.h"
+#include "ecs/behaviours/FXController.h"
 #include "ecs/behaviours/NeutralPowerupController.h"
 #include "ecs/behaviours/PowerupFXController.h"
+#include "ecs/behaviours/Rotator.h"
 #include "ecs/behaviours/TriggerController.h"
+#include "ecs/behaviours/UIController.h"
 #include "ecs/behaviours/UnitAnim.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
+#include "menu/MenuController.h"
+#include "menu/NeutralMenuController.h"
+#include "menu/UnitMenuController.h"
 #include "ui/Controls.h"
 
 namespace Ecs {
@@ -42,6 +48,13 @@ void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
     registry.Add<ChangeUnitTypeController>();
     registry.Add<NeutralPowerupController>();
     registry.Add<PowerupFXController>();
+    registry.Add<FXController>();
+    registry.Add<Rotator>();
+    registry.Add<UIController>();
+
+    registry.Add<MenuController>();
+    registry.Add<UnitMenuController>();
+    registry.Add<NeutralMenuController>();
 }
 
 }  // namespace Ecs

@@ -54,6 +54,26 @@ void Physics::Track(ObjectRef object) {
     // before older ones of the same copy; note it and sort before the next walk.
     if (!tracked_.empty() && serial < tracked_.back().serial) trackedSorted_ = false;
     tracked_.push_back(Tracked{serial, object});
+    ++trackedVersion_;
+}
+
+const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer) {
+    auto it = std::find_if(layers_.begin(), layers_.end(), [&](const LayerMembers& l) { return l.layer == layer; });
+    if (it == layers_.end()) {
+        layers_.push_back(LayerMembers{layer, 0, 0, {}});
+        it = layers_.end() - 1;
+    } else if (it->frame == engine_.time.frameCount + 1 && it->version == trackedVersion_) {
+        return it->members;
+    }
+    // Every cast of a frame would otherwise walk every object of the scene.
+    PruneTracked();
+    const Scene& scene = engine_.scene;
+    it->members.clear();
+    for (const Tracked& t : tracked_)
+        if (scene.Get(t.object).layer == layer) it->members.push_back(t);
+    it->frame = engine_.time.frameCount + 1;  // 0 stays "never built"
+    it->version = trackedVersion_;
+    return it->members;
 }
 
 void Physics::PruneTracked() {
@@ -222,11 +242,12 @@ std::vector<Hit> Physics::SphereCastAll(Vec3 origin, float radius, Vec3 directio
     const Vec3 end = length > 0 ? origin + direction * (travel / length) : origin;
     const WorldShape sweep{origin, end, radius};
 
-    BeginPass();
+    const std::vector<Tracked>& members = MembersOf(layer);
+    ++pass_;
     std::vector<Hit> hits;
     const Scene& scene = engine_.scene;
-    for (const Tracked& t : tracked_) {
-        if (scene.Get(t.object).layer != layer) continue;
+    for (const Tracked& t : members) {
+        if (!scene.Exists(t.object) || scene.Get(t.object).layer != layer) continue;
         ForEachLiveCollider(t.object, [&](ColliderKind, bool, ObjectRef, const WorldShape& shape) {
             if (!ShapesOverlap(sweep, shape)) return;
             const SweepContact touch = FirstContact(origin, end, radius, shape);

@@ -86,6 +86,9 @@ public:
     // `distance` touches, at the scene's current positions; one hit per
     // collider, in creation order (capsule before sphere on one object).
     // A zero direction or distance tests the sphere where it stands.
+    // Which objects are on a layer is looked up once per frame, and again after
+    // objects are created: an object moved onto the layer in mid-frame is
+    // found from the next frame on (one moved off it is left out at once).
     std::vector<Hit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
                                    const std::string& layer);
 
@@ -117,8 +120,16 @@ private:
         bool destroyed = false;  // it or an ancestor awaits destruction
     };
 
+    struct LayerMembers {
+        std::string layer;
+        std::uint64_t frame = 0;
+        std::uint64_t version = 0;
+        std::vector<Tracked> members;  // by serial
+    };
+
     void Track(ObjectRef object);
     void PruneTracked();
+    const std::vector<Tracked>& MembersOf(const std::string& layer);
     void BeginPass();
     const Placement& PlacementOf(ObjectRef ref);
     // fn(kind, isTrigger, body, shape) for each collider of the object in play, capsule first.
@@ -132,6 +143,8 @@ private:
     int listenerId_ = 0;
     std::vector<Tracked> tracked_;  // every scene object that may carry a collider, by serial
     bool trackedSorted_ = true;
+    std::uint64_t trackedVersion_ = 0;  // bumped when an object is tracked
+    std::vector<LayerMembers> layers_;  // the casts' layers, a handful
     std::vector<Placement> placements_;  // by object index, valid when stamped with pass_
     std::uint64_t pass_ = 0;
     std::vector<Collider> colliders_;  // this step's, sorted by id

@@ -336,6 +336,7 @@ void Engine::Frame(float deltaSeconds) {
     time.time += time.deltaTime;
     if (services_.pointer) pointer = services_.pointer->Sample(time.time);
     PlaceCanvases(scene, screen, canvasReference);
+    WakeEffects();
 
     StartPending();
     RunFixedSteps();
@@ -356,18 +357,24 @@ void Engine::Frame(float deltaSeconds) {
     ++time.frameCount;
 }
 
+void Engine::WakeEffects() {
+    scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
+        if (o.isTemplate || !o.particles) return;
+        ParticleEffect& effect = *o.particles;
+        const bool active = scene.ActiveInHierarchy(ref);
+        // Like a freshly shown object, a boost mark that is switched on plays
+        // from its start; before any Start, so a behaviour may stop it there.
+        if (active && !effect.awake && effect.playOnStart) effect.Play();
+        effect.awake = active;
+    });
+}
+
 void Engine::AdvanceClocks() {
     const float dt = time.deltaTime;
     scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
         if (o.isTemplate) return;
         if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
-        if (!o.particles) return;
-        ParticleEffect& effect = *o.particles;
-        const bool active = scene.ActiveInHierarchy(ref);
-        // Like a freshly shown object, a boost mark that is switched on plays from its start.
-        if (active && !effect.awake && effect.playOnStart) effect.Play();
-        effect.awake = active;
-        if (active && effect.playing) effect.time += dt;
+        if (o.particles && o.particles->playing && scene.ActiveInHierarchy(ref)) o.particles->time += dt;
     });
 }
 

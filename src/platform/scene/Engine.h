@@ -3,7 +3,8 @@
 //
 // One frame (Frame(dt)), in this order:
 //   1. sample the pointer; clamp dt to maximumDeltaTime and scale it; centre
-//      the interface layers on the screen
+//      the interface layers on the screen; effects that play on start begin
+//      when their object has become active
 //   2. start behaviours that have not started (objects active), in creation order
 //   3. fixed steps: as many 0.02 s steps as the accumulated time asks for; each
 //      runs the fixed-step hooks (contacts) and then every FixedUpdate
@@ -12,8 +13,7 @@
 //   6. end-of-frame destruction: destruction hooks run, then objects are freed
 //   7. a pending scene load: unload everything not kept alive, build the scene
 //      (its interface layers centred on the screen at once)
-//   8. animation and particle clocks advance by the frame time; effects that
-//      play on start begin when their object becomes active
+//   8. animation and particle clocks advance by the frame time
 //   9. render hook
 #pragma once
 
@@ -190,6 +190,7 @@ private:
     void DestroyNow(const std::vector<ObjectRef>& roots);
     void UnloadScene();
     void CompactBehaviours();
+    void WakeEffects();
     void AdvanceClocks();
     template <class Fn>
     void ForEachBehaviour(Fn&& fn);

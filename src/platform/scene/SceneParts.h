@@ -95,7 +95,9 @@ struct Camera {
 };
 
 // Marks the root of a screen-space interface layer: positions at and below it
-// are screen pixels (origin bottom-left, y up) of the engine's screen.
+// are screen pixels (origin bottom-left, y up) of the engine's screen. A canvas
+// may sit under a 3D object (a screen's overlay beside its 3D models): the
+// placement of its ancestors does not apply to it, their activity does.
 struct Canvas {
     int order = 0;  // higher layers are drawn over lower ones
     Vec2 placed{0, 0};  // the offset the screen layout last added to the object's position

@@ -101,3 +101,20 @@ TEST_F(ControllerTest, OperationsAreReachableByName) {
     engine.Frame(dt);
     EXPECT_TRUE(engine.GetBehaviour<ECSGameController>(host)->isSystemsDestroyed);
 }
+
+TEST_F(ControllerTest, ThePipelineRunsTheConversionThenTheThirtyThreeSystemsInOrder) {
+    const char* expected[] = {
+        "LevelInitSystem",         "UnitInitSystem",          "UnitParentInitSystem",    "ProjectileInitSystem",
+        "InitDelaySystem",         "NeutralPowerupSpawnSystem", "UnitDoubleDamageSystem", "UnitShieldSystem",
+        "UnitBoostSystem",         "SwordBoostSystem",        "CheckClosePlayersSystem", "SwordAdditionalDamageSystem",
+        "UnitAnimatorSystem",      "NewUnitAttackSystem",     "DealDamageSystem",        "PlayerControllerSystem",
+        "NewEnemyControllerSystem", "NeutralControllerSystem", "CameraFollowSystem",     "CameraLookAtSystem",
+        "UnitAddSystem",           "UnitParentColliderSystem", "UnitColumnSystem",       "DeathSystem",
+        "PlayerKillCountSystem",   "PowerupMobDeathSystem",   "ShotProjectileSystem",    "ImpactProjectileSystem",
+        "ProjectileMoveSystem",    "UISystem",                "FXSystem",                "WinLoseSystem",
+        "ChangeUnitTypeSystem",
+    };
+    ASSERT_EQ(controller->systems->Count(), 1 + std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(controller->systems->NameAt(i + 1), std::string("Ecs::") + expected[i]) << "at " << i + 1;
+}

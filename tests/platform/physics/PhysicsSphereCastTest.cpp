@@ -24,7 +24,7 @@ protected:
         w.engine.scene.Get(off).sphere->enabled = false;
         ObjectRef asleep = w.Sphere("Inactive", 0.5f, false, enemy({0, 0, 8}));
         w.engine.scene.SetActive(asleep, false);
-        w.Sphere("Friend", 0.5f, false, {.position = {0, 0, 6}, .layer = "Default"});
+        friendly = w.Sphere("Friend", 0.5f, false, {.position = {0, 0, 6}, .layer = "Default"});
     }
     static Place enemy(Vec3 at) { return Place{.position = at, .layer = "Enemy"}; }
 
@@ -35,7 +35,7 @@ protected:
     }
 
     ContactWorld w;
-    ObjectRef far, pill, zone;
+    ObjectRef far, pill, zone, friendly;
 };
 
 }  // namespace
@@ -70,4 +70,20 @@ TEST_F(SphereCastTest, StartingInContactAndStandingStill) {
     EXPECT_TRUE(w.engine.physics().SphereCastAll({0, 0, 12.5f}, 0.1f, {0, 0, 0}, 5, "Enemy").empty());
     EXPECT_TRUE(w.engine.physics().SphereCastAll({0, 0, 0}, 1, {0, 0, 1}, 20, "Nobody").empty());
     EXPECT_THROW(w.engine.physics().SphereCastAll({0, 0, 0}, -1, {0, 0, 1}, 1, "Enemy"), std::invalid_argument);
+}
+
+TEST_F(SphereCastTest, LayerChangesReachTheCastsByTheNextFrame) {
+    auto cast = [&] { return Names(w.engine.physics().SphereCastAll({0, 0, 0}, 1, {0, 0, 1}, 20, "Enemy")); };
+    w.engine.scene.SetLocalPosition(pill, {0, 0, 5});
+    ASSERT_EQ(cast(), (std::vector<std::string>{"Far", "Pill", "Zone"}));
+    // Off the layer: left out at once.
+    w.engine.scene.Get(zone).layer = "Default";
+    EXPECT_EQ(cast(), (std::vector<std::string>{"Far", "Pill"}));
+    // Onto the layer: found from the next frame.
+    w.engine.scene.Get(friendly).layer = "Enemy";
+    w.engine.Frame(0.02f);
+    EXPECT_EQ(cast(), (std::vector<std::string>{"Far", "Pill", "Friend"}));
+    // Created on the layer: found at once.
+    w.Sphere("Newcomer", 0.5f, false, enemy({0, 0, 12}));
+    EXPECT_EQ(cast(), (std::vector<std::string>{"Far", "Pill", "Friend", "Newcomer"}));
 }

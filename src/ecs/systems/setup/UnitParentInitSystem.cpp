@@ -16,17 +16,6 @@ namespace {
 // Shown for a crowd whose id has no authored colour, so it still reads as a crowd.
 constexpr Color kFallbackColor{0.6f, 0.6f, 0.6f, 1.0f};
 
-// Depth-first, parent before children, in child order.
-template <class Part>
-ObjectRef FirstInSubtree(const Platform::Scene& scene, ObjectRef root, std::optional<Part> Platform::SceneObject::*part) {
-    if (!scene.Exists(root)) return {};
-    std::vector<ObjectRef> subtree;
-    scene.CollectSubtree(root, subtree);
-    for (ObjectRef ref : subtree)
-        if ((scene.Get(ref).*part).has_value()) return ref;
-    return {};
-}
-
 std::string CrowdName(Platform::Engine& engine, const GameSetupComponent& game, int playerId) {
     // Id 0 is the human player, who names the crowd in the menu.
     if (playerId == 0) return engine.settings().GetString("NickName", "Player");
@@ -154,8 +143,8 @@ void UnitParentInitSystem::AddLabelAndBoardRow(Entity leader, const GameSetupCom
     TextComponent& text = _world->Get<TextComponent>(leader);
     text.textObject = label;
     text.boardObject = row;
-    text.playerNameText = TextLabelRef{FirstInSubtree(scene, label, &Platform::SceneObject::text)};
-    text.playerNameBoardText = TextLabelRef{FirstInSubtree(scene, row, &Platform::SceneObject::text)};
+    text.playerNameText = TextLabelRef{scene.FirstInSubtree(label, &Platform::SceneObject::text)};
+    text.playerNameBoardText = TextLabelRef{scene.FirstInSubtree(row, &Platform::SceneObject::text)};
     text.playerId = crowd.playerId;
     text.playerName = crowd.playerName;
 }
@@ -164,7 +153,7 @@ void UnitParentInitSystem::ShowAreaCircle(Entity leader, const GameSetupComponen
     const int draw = _world->Has<PlayerTag>(leader) ? game.aoeCirclesPlayer : game.aoeCircles;
     if (draw != 0) return;  // an enabled circle stays as authored
     Platform::Scene& scene = _engine->scene;
-    const ObjectRef circle = FirstInSubtree(scene, leaderObject, &Platform::SceneObject::line);
+    const ObjectRef circle = scene.FirstInSubtree(leaderObject, &Platform::SceneObject::line);
     if (!circle.IsNull()) scene.Get(circle).line->enabled = false;
 }
 

@@ -1,0 +1,12 @@
+#include "Rotator.h"
+
+#include "scene/Engine.h"
+
+namespace Ecs {
+
+void Rotator::Update() {
+    Platform::Engine& e = engine();
+    e.scene.Rotate(object(), Platform::Vec3(0, 0, 1), speed * e.time.deltaTime, Platform::Space::Self);
+}
+
+}  // namespace Ecs

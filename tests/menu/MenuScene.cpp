@@ -1,0 +1,88 @@
+#include "MenuScene.h"
+
+#include "ui/Controls.h"
+
+namespace MenuTest {
+
+using namespace Platform;
+
+MenuScene::MenuScene(int levels, int tips)
+    : engine(EngineServices{.settings = &settings, .haptics = &haptics}) {
+    std::vector<TemplateRef> levelTemplates;
+    for (int i = 0; i < levels; ++i) levelTemplates.push_back(engine.CreateTemplate("Level" + std::to_string(i)));
+    std::vector<TemplateRef> tipTemplates;
+    for (int i = 0; i < tips; ++i) tipTemplates.push_back(engine.CreateTemplate("Tip" + std::to_string(i)));
+    std::vector<TemplateRef> previews;
+    for (const char* name : {"PreviewSword", "PreviewArcher", "PreviewWizard"}) {
+        previews.push_back(engine.CreateTemplate(name));
+        // Authored turned, so a test can tell the template's own rotation.
+        engine.scene.SetLocalRotation(previews.back().object, Quat(glm::radians(Vec3(0, 180, 0))));
+    }
+
+    engine.RegisterScene(0, [this, levelTemplates, tipTemplates, previews](Engine& e) {
+        ObjectRef ui = e.CreateObject({.name = "MenuUI"});
+        e.scene.Get(ui).canvas = Canvas{};
+        menuScreen = e.CreateObject({.name = "MenuScreen", .parent = ui});
+        shopScreen = e.CreateObject({.name = "Shop", .active = false});
+        settingsScreen = e.CreateObject({.name = "SettingsScreen", .parent = ui, .active = false});
+        levelLabel = e.CreateObject({.name = "LevelLabel", .parent = menuScreen});
+        e.scene.Get(levelLabel).text = TextLabel{};
+        nickName = e.CreateObject({.name = "NickName", .parent = menuScreen});
+        e.scene.Get(nickName).textField = TextField{};
+        placeholder = e.CreateObject({.name = "Placeholder", .parent = nickName});
+        auto toggle = [&](const char* name, bool on) {
+            ObjectRef t = e.CreateObject({.name = name, .parent = settingsScreen});
+            e.scene.Get(t).toggle = Toggle{on};
+            return t;
+        };
+        vibration = toggle("Vibration", true);
+        aoe = toggle("AoeCircles", false);
+        aoePlayer = toggle("AoeCirclesPlayer", true);
+
+        ObjectRef holder = e.CreateObject({.name = "Controller", .parent = ui});
+        auto& m = e.AddBehaviour<Ecs::MenuController>(holder);
+        m._vibration = ToggleRef{vibration};
+        m._aoeCircles = ToggleRef{aoe};
+        m._aoeCirclesPlayer = ToggleRef{aoePlayer};
+        m.nickNameInput = TextFieldRef{nickName};
+        m.levelIdText = TextLabelRef{levelLabel};
+        m.menuScreen = menuScreen;
+        m.shopScreen = shopScreen;
+        m.settingsScreen = settingsScreen;
+        m.nickNamePlaceholder = placeholder;
+        m.unitTips = tipTemplates;
+        m.units = previews;
+        m.unitsPos = {Vec3(0.5f, 0, -3)};
+        m.levelsRandom = m.levelsSword = m.levelsArcher = m.levelsWizard = levelTemplates;
+        auto& field = e.AddBehaviour<TextFieldControl>(nickName);
+        field.target = m.self();
+        field.operation = "ToggleNicknameText";
+        menu = &m;
+    });
+    engine.RegisterScene(1, [](Engine& e) { e.CreateObject({.name = "GameController"}); });
+}
+
+Ecs::MenuController& MenuScene::Open() {
+    engine.LoadSceneNow(0);
+    Frame();
+    return *menu;
+}
+
+std::string MenuScene::CarriedLevel() {
+    for (ObjectRef ref : engine.scene.Objects()) {
+        const SceneObject& o = engine.scene.Get(ref);
+        if (!o.isTemplate && o.keepAlive) return o.name;
+    }
+    return "";
+}
+
+int MenuScene::CountRoots(const std::string& prefix) {
+    int n = 0;
+    for (ObjectRef ref : engine.scene.Objects()) {
+        const SceneObject& o = engine.scene.Get(ref);
+        if (!o.isTemplate && o.name.rfind(prefix, 0) == 0) ++n;
+    }
+    return n;
+}
+
+}  // namespace MenuTest
