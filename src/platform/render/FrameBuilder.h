@@ -26,7 +26,7 @@
 namespace Platform::Render {
 
 // Interface pixels of text of size 1.
-inline constexpr float kTextPixels = 56;
+inline constexpr float kTextPixels = 42;
 
 class FrameBuilder {
 public:

@@ -160,11 +160,14 @@ void Carrier(MeshBuilder& b) {
 }
 
 // ---- pick-ups: an upright coin with an icon on both faces ----
+//
+// Made for a turning icon object whose own z axis is the world's up (so that
+// turning about its forward axis spins the coin): its local y faces the camera.
 
 using Icon = std::function<void(MeshBuilder&, const Paint&)>;
 
 void Coin(MeshBuilder& b, Color32 color, const Icon& icon) {
-    b.Push(At(0, 0.24f, 0));
+    b.Push(TurnX(90));
     b.Push(TurnX(90));
     b.Cylinder(0.12f, 0.12f, -0.016f, 0.016f, 16, Fixed(color, 0.35f), nullptr);
     b.Pop();

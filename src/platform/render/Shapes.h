@@ -1,7 +1,8 @@
 // The shapes a MeshRenderer can name: low-poly models generated in code.
 //
 // Models stand on y = 0 and face +x (the right of the screen with the game's
-// camera); a unit's model is about 0.25 world units tall.
+// camera); a unit's model is about 0.25 world units tall. Pick-up coins are
+// the exception: centred on their object, whose z axis is up.
 #pragma once
 
 #include <cstdint>
