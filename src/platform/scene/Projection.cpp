@@ -56,11 +56,16 @@ Ray ScreenPointToRay(const Scene& scene, CameraRef camera, Vec2 screen, Vec2 pix
 }
 
 CameraRef FindMainCamera(const Scene& scene) {
-    for (ObjectRef ref : scene.Objects()) {
-        const SceneObject& o = scene.Get(ref);
-        if (!o.isTemplate && o.camera && scene.ActiveInHierarchy(ref)) return CameraRef{ref};
-    }
-    return {};
+    // The earliest made, by a scan rather than a sort: the renderer asks every frame.
+    ObjectRef best;
+    std::uint64_t bestSerial = 0;
+    scene.ForEachObject([&](ObjectRef ref, const SceneObject& o) {
+        if (o.isTemplate || !o.camera || (!best.IsNull() && o.serial > bestSerial)) return;
+        if (!scene.ActiveInHierarchy(ref)) return;
+        best = ref;
+        bestSerial = o.serial;
+    });
+    return CameraRef{best};
 }
 
 }  // namespace Platform
