@@ -17,6 +17,7 @@ constexpr float kShadowHeight = 0.012f;
 // the arena behind it; it is left out rather than drawn across the screen.
 constexpr float kSceneryCutoff = 3.2f;  // just above the ground, under everything standing on it
 constexpr float kShadowAlpha = 0.32f;
+constexpr float kShadowReach = 0.5f;     // higher up than this, a thing casts no shadow on the ground
 constexpr float kLabelRise = 110;        // pixels per second a label over a playing effect rises
 constexpr float kLabelFade = 1.0f;       // seconds it takes to fade out
 const Color kOutline{0, 0, 0, 0.75f};
@@ -143,7 +144,7 @@ void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawLis
     const ShapeLibrary& shapes = ShapeLibrary::Get();
     const bool mirrored = glm::determinant(glm::mat3(instance.model)) < 0;
     buckets_[id * 2u + (mirrored ? 1u : 0u)].push_back(instance);
-    if (const float r = shapes[id].shadow; r > 0) {
+    if (const float r = shapes[id].shadow; r > 0 && instance.model[3].y <= kShadowReach) {
         const Vec3 at(instance.model[3]);
         const float scale = std::max(glm::length(Vec3(instance.model[0])), glm::length(Vec3(instance.model[2])));
         out.shadows.push_back(Sprite{Vec3(at.x, kShadowHeight, at.z), 2 * r * scale, Color{0, 0, 0, kShadowAlpha}});
