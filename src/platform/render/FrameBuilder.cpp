@@ -82,23 +82,22 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, double time, DrawList&
             cameraSerial = o.serial;
         }
         const Tint* tint = o.tint ? &*o.tint : v.tint;
-        const Mat4 world = o.animator ? v.world * AnimationPose(*o.animator) : v.world;
+        const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
+        const Strike strike = shape != kNoShape ? shapes[shape].strike : Strike::Lunge;
+        const Mat4 world = o.animator ? v.world * AnimationPose(*o.animator, strike) : v.world;
         const float effectTime = o.particles && o.particles->playing ? o.particles->time : v.effectTime;
 
-        if (o.mesh && o.mesh->enabled) {
-            const ShapeId id = FindShape(o.mesh->shape);
-            if (id != kNoShape) {
-                MeshInstance instance;
-                instance.model = world;
-                if (o.mesh->spin != 0)
-                    instance.model = glm::rotate(world, glm::radians(static_cast<float>(std::fmod(o.mesh->spin * time, 360.0))),
-                                                 Vec3(0, 1, 0));
-                instance.color = tint ? tint->color : o.mesh->color;
-                if (shapes[id].scenery)
-                    scenery_.push_back({id, instance});
-                else
-                    AddInstance(id, instance, out);
-            }
+        if (shape != kNoShape) {
+            MeshInstance instance;
+            instance.model = world;
+            if (o.mesh->spin != 0)
+                instance.model = glm::rotate(world, glm::radians(static_cast<float>(std::fmod(o.mesh->spin * time, 360.0))),
+                                             Vec3(0, 1, 0));
+            instance.color = tint ? tint->color : o.mesh->color;
+            if (shapes[shape].scenery)
+                scenery_.push_back({shape, instance});
+            else
+                AddInstance(shape, instance, out);
         }
         if (o.line && o.line->enabled) lines_.push_back({&*o.line, world});
         if (o.particles && o.particles->playing)

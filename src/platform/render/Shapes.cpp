@@ -349,6 +349,7 @@ struct Recipe {
     std::function<void(MeshBuilder&)> build;
     float shadow = 0;
     bool scenery = false;
+    Strike strike = Strike::Lunge;
 };
 
 std::vector<Recipe> Recipes() {
@@ -358,8 +359,8 @@ std::vector<Recipe> Recipes() {
                            {156, 134, 100, 255}};
     return {
         {"soldierSword", SwordSoldier, 0.075f},
-        {"soldierArcher", ArcherSoldier, 0.075f},
-        {"soldierWizard", WizardSoldier, 0.075f},
+        {"soldierArcher", ArcherSoldier, 0.075f, false, Strike::Shot},
+        {"soldierWizard", WizardSoldier, 0.075f, false, Strike::Shot},
         {"soldierNeutral", NeutralSoldier, 0.07f},
         {"carrier", Carrier, 0.15f},
         {"pickupSpeed", [](MeshBuilder& b) { Coin(b, {250, 196, 20, 255}, LightningIcon); }, 0.11f},
@@ -398,6 +399,7 @@ ShapeLibrary::ShapeLibrary() {
         s.bounds = s.mesh.ComputeBounds();
         s.shadow = r.shadow;
         s.scenery = r.scenery;
+        s.strike = r.strike;
         shapes_.push_back(std::move(s));
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Mesh.h"
+#include "Pose.h"
 
 namespace Platform::Render {
 
@@ -23,6 +24,7 @@ struct Shape {
     Bounds bounds;        // of the mesh, in its own space
     float shadow = 0;     // radius of the soft shadow under it; 0: none
     bool scenery = false; // big and only for show: left out when right in front of the camera
+    Strike strike = Strike::Lunge;  // how it looks when it attacks
 };
 
 class ShapeLibrary {
