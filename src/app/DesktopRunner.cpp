@@ -52,7 +52,10 @@ int RunDesktop(const Options& options, std::ostream& err) {
         Content::RegisterScenes(engine, data);
         GameView view(options.dataDir);
         window.SetPixelsPerUnit(GameView::Fit(engine, window.FramebufferSize()));
-        EnterScene(engine, data, options.scene);
+        if (!EnterScene(engine, options.scene)) {
+            err << "throng: the menu shows no control bound to StartLevel; no game to show\n";
+            return 1;
+        }
 
         TapGesture taps;
         using Clock = std::chrono::steady_clock;

@@ -1,11 +1,11 @@
 #include "GameView.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
-#include "menu/MenuController.h"
+#include "content/GameData.h"
 #include "ui/CanvasItems.h"
+#include "ui/Controls.h"
 
 namespace App {
 
@@ -30,13 +30,20 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
 }
 
-void EnterScene(Engine& engine, const Content::GameData& data, const std::string& scene) {
+bool EnterScene(Engine& engine, const std::string& scene) {
     engine.LoadSceneNow(Content::kMenuScene);
-    if (scene != "game" || data.levelsRandom.empty()) return;
-    // The template the menu's start action would play for the stored level.
-    const int last = static_cast<int>(data.levelsRandom.size()) - 1;
-    const int index = std::clamp(Ecs::MenuController::LevelIndexOf(engine.settings().GetInt("CurrentLevel", 0)), 0, last);
-    Content::StartLevel(engine, data.levelsRandom[static_cast<std::size_t>(index)]);
+    if (scene != "game") return true;
+    // The menu starts in its first frame; then its start control is tapped, as a player would.
+    engine.Frame(1.0f / 60.0f);
+    for (ObjectRef ref : engine.scene.Objects()) {
+        const SceneObject& o = engine.scene.Get(ref);
+        if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
+        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == "StartLevel") {
+            DeliverTap(engine, ref);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace App

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "content/GameData.h"
 #include "gl/GlRenderer.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
@@ -39,8 +38,8 @@ private:
     Platform::Render::DrawList list_;
 };
 
-// Builds the menu and, for "game", starts the stored level from it as the
-// menu's start action would.
-void EnterScene(Platform::Engine& engine, const Content::GameData& data, const std::string& scene);
+// Builds the menu and, for "game", taps its start control, so the stored level
+// loads at the end of the next frame. False when the menu has no start control.
+bool EnterScene(Platform::Engine& engine, const std::string& scene);
 
 }  // namespace App

@@ -49,7 +49,10 @@ int RunScreenshot(const Options& options, std::ostream& out, std::ostream& err) 
         Gl::OffscreenTarget target(width, height);
         const Vec2 size(static_cast<float>(width), static_cast<float>(height));
         GameView::Fit(engine, size);
-        EnterScene(engine, data, options.scene);
+        if (!EnterScene(engine, options.scene)) {
+            err << "throng: the menu shows no control bound to StartLevel; no game to show\n";
+            return 1;
+        }
         for (std::int64_t i = 0; i < frames; ++i) engine.Frame(1.0f / 60.0f);
         target.Bind();
         view.Draw(engine, size);

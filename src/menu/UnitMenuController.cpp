@@ -10,7 +10,7 @@ void UnitMenuController::Start() {
     if (scene.ChildCount(object()) > 0) _child = scene.Child(object(), 0);
     if (scene.Exists(_child) && scene.Get(_child).particles) {
         _particles = ParticleEffectRef{_child};
-        scene.Get(_child).particles->Stop();
+        scene.Get(_child).particles->playing = false;
     }
     // The menu keeps one model per unit type to light up; the model offers itself.
     if (auto* menu = engine().Resolve<MenuController>(menuController))

@@ -47,7 +47,7 @@ static_assert(sizeof(UiQuad) == 64, "the quad layout is shared with the shaders"
 
 struct DrawList {
     Vec2 screen{1080, 1920};
-    Color clear{0.31f, 0.5f, 0.26f, 1};
+    Color clear{0.56f, 0.76f, 0.92f, 1};  // the sky, where the ground ends
 
     bool hasCamera = false;
     Mat4 view{1.0f}, projection{1.0f};

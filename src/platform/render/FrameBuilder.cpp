@@ -17,6 +17,7 @@ constexpr float kShadowHeight = 0.012f;
 // the arena behind it; it is left out rather than drawn across the screen.
 constexpr float kSceneryCutoff = 3.2f;  // just above the ground, under everything standing on it
 constexpr float kShadowAlpha = 0.32f;
+constexpr float kShadowReach = 0.5f;     // higher up than this, a thing casts no shadow on the ground
 constexpr float kLabelRise = 110;        // pixels per second a label over a playing effect rises
 constexpr float kLabelFade = 1.0f;       // seconds it takes to fade out
 constexpr float kOutlineWidth = 0.2f;    // distance-field units round a light glyph
@@ -56,17 +57,13 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, double time, DrawList&
     for (auto& b : buckets_) b.clear();
     canvases_.clear();
 
-    const CameraRef camera = FindMainCamera(scene);
-    if (!camera.IsNull()) {
-        out.hasCamera = true;
-        out.view = ViewMatrix(scene, camera.object);
-        out.projection = ProjectionMatrix(*scene.Get(camera.object).camera, screen.x / screen.y);
-        const Quat q = scene.WorldRotation(camera.object);
-        out.eye = scene.WorldPosition(camera.object);
-        out.right = q * Vec3(1, 0, 0);
-        out.up = q * Vec3(0, 1, 0);
-    }
-
+    // One walk over the scene does everything; what needs the camera waits for
+    // its end, when the main camera (the earliest made that is shown) is known.
+    scenery_.clear();
+    lines_.clear();
+    labels_.clear();
+    ObjectRef camera;
+    std::uint64_t cameraSerial = 0;
     stack_.clear();
     const std::vector<ObjectRef> roots = scene.Roots();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack_.push_back({*it, scene.LocalMatrix(*it), nullptr, -1});
@@ -79,38 +76,54 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, double time, DrawList&
             canvases_.push_back({v.ref, v.world});
             continue;
         }
+        if (o.camera && (camera.IsNull() || o.serial < cameraSerial)) {
+            camera = v.ref;
+            cameraSerial = o.serial;
+        }
         const Tint* tint = o.tint ? &*o.tint : v.tint;
-        const Mat4 world = o.animator ? v.world * AnimationPose(*o.animator) : v.world;
+        const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
+        const Strike strike = shape != kNoShape ? shapes[shape].strike : Strike::Lunge;
+        const Mat4 world = o.animator ? v.world * AnimationPose(*o.animator, strike) : v.world;
         const float effectTime = o.particles && o.particles->playing ? o.particles->time : v.effectTime;
 
-        if (o.mesh && o.mesh->enabled) {
-            const ShapeId id = shapes.Find(o.mesh->shape);
-            const bool tooClose = id != kNoShape && out.hasCamera && shapes[id].scenery &&
-                                  (out.view * (world * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
-            if (id != kNoShape && !tooClose) {
-                MeshInstance instance;
-                instance.model = world;
-                if (o.mesh->spin != 0)
-                    instance.model = glm::rotate(world, glm::radians(static_cast<float>(std::fmod(o.mesh->spin * time, 360.0))),
-                                                 Vec3(0, 1, 0));
-                instance.color = tint ? tint->color : o.mesh->color;
-                const bool mirrored = glm::determinant(glm::mat3(instance.model)) < 0;
-                buckets_[id * 2u + (mirrored ? 1u : 0u)].push_back(instance);
-                if (const float r = shapes[id].shadow; r > 0) {
-                    const Vec3 at(world[3]);
-                    const float scale = std::max(glm::length(Vec3(world[0])), glm::length(Vec3(world[2])));
-                    out.shadows.push_back(Sprite{Vec3(at.x, kShadowHeight, at.z), 2 * r * scale, Color{0, 0, 0, kShadowAlpha}});
-                }
-            }
+        if (shape != kNoShape) {
+            MeshInstance instance;
+            instance.model = world;
+            if (o.mesh->spin != 0)
+                instance.model = glm::rotate(world, glm::radians(static_cast<float>(std::fmod(o.mesh->spin * time, 360.0))),
+                                             Vec3(0, 1, 0));
+            instance.color = tint ? tint->color : o.mesh->color;
+            if (shapes[shape].scenery)
+                scenery_.push_back({shape, instance});
+            else
+                AddInstance(shape, instance, out);
         }
-        if (o.line && o.line->enabled) AddLine(*o.line, world, out);
+        if (o.line && o.line->enabled) lines_.push_back({&*o.line, world});
         if (o.particles && o.particles->playing)
             EmitEffect(o.particles->effect, o.particles->time, world, o.serial, out.particles);
-        if (o.text && out.hasCamera) AddWorldLabel(*o.text, world, effectTime, out);
+        if (o.text) labels_.push_back({&*o.text, world, effectTime});
 
         for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
             stack_.push_back({*it, world * scene.LocalMatrix(*it), tint, effectTime});
     }
+
+    if (!camera.IsNull()) {
+        out.hasCamera = true;
+        out.view = ViewMatrix(scene, camera);
+        out.projection = ProjectionMatrix(*scene.Get(camera).camera, screen.x / screen.y);
+        const Quat q = scene.WorldRotation(camera);
+        out.eye = scene.WorldPosition(camera);
+        out.right = q * Vec3(1, 0, 0);
+        out.up = q * Vec3(0, 1, 0);
+    }
+    for (const auto& [id, instance] : scenery_) {
+        const bool tooClose =
+            out.hasCamera && (out.view * (instance.model * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
+        if (!tooClose) AddInstance(id, instance, out);
+    }
+    for (const auto& [line, world] : lines_) AddLine(*line, world, out);
+    if (out.hasCamera)
+        for (const auto& [label, world, effectTime] : labels_) AddWorldLabel(*label, world, effectTime, out);
 
     for (std::size_t k = 0; k < buckets_.size(); ++k) {
         auto& bucket = buckets_[k];
@@ -123,6 +136,23 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, double time, DrawList&
 
     CollectCanvasItems(scene, canvases_, items_);
     for (const CanvasItem& item : items_) AddCanvasItem(scene, item, out);
+}
+
+void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out) {
+    const ShapeLibrary& shapes = ShapeLibrary::Get();
+    const bool mirrored = glm::determinant(glm::mat3(instance.model)) < 0;
+    buckets_[id * 2u + (mirrored ? 1u : 0u)].push_back(instance);
+    if (const float r = shapes[id].shadow; r > 0 && instance.model[3].y <= kShadowReach) {
+        const Vec3 at(instance.model[3]);
+        const float scale = std::max(glm::length(Vec3(instance.model[0])), glm::length(Vec3(instance.model[2])));
+        out.shadows.push_back(Sprite{Vec3(at.x, kShadowHeight, at.z), 2 * r * scale, Color{0, 0, 0, kShadowAlpha}});
+    }
+}
+
+ShapeId FrameBuilder::FindShape(const std::string& name) {
+    auto it = shapeIds_.find(name);
+    if (it == shapeIds_.end()) it = shapeIds_.emplace(name, ShapeLibrary::Get().Find(name)).first;
+    return it->second;
 }
 
 void FrameBuilder::AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const {

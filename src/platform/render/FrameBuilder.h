@@ -16,6 +16,8 @@
 //                  with a caret while focused
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../scene/Scene.h"
@@ -26,7 +28,7 @@
 namespace Platform::Render {
 
 // Interface pixels of text of size 1.
-inline constexpr float kTextPixels = 56;
+inline constexpr float kTextPixels = 42;
 
 class FrameBuilder {
 public:
@@ -50,9 +52,30 @@ private:
     void AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, DrawList& out);
     static void AddBox(Vec2 center, Vec2 size, Color color, float radius, DrawList& out);
 
+    ShapeId FindShape(const std::string& name);
+    void AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out);
+
     Font* font_;
+    std::unordered_map<std::string, ShapeId> shapeIds_;  // names already looked up
     std::vector<std::vector<MeshInstance>> buckets_;  // by shape, plain and mirrored
     std::vector<Visit> stack_;
+    // Waiting for the camera, which the walk finds on its way.
+    struct Scenery {
+        ShapeId id;
+        MeshInstance instance;
+    };
+    struct Line {
+        const LineRenderer* line;
+        Mat4 world;
+    };
+    struct Label {
+        const TextLabel* label;
+        Mat4 world;
+        float effectTime;
+    };
+    std::vector<Scenery> scenery_;
+    std::vector<Line> lines_;
+    std::vector<Label> labels_;
     std::vector<CanvasRoot> canvases_;
     std::vector<CanvasItem> items_;
     std::vector<GlyphQuad> glyphs_;

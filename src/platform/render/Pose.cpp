@@ -16,6 +16,8 @@ constexpr float kHopHeight = 0.055f;   // world units at the model's scale
 constexpr float kLungeSeconds = 0.28f;
 constexpr float kLungeDegrees = 32.0f;
 constexpr float kLungeReach = 0.035f;
+constexpr float kRecoilDegrees = 14.0f;
+constexpr float kRecoilLift = 0.02f;
 constexpr float kFallSeconds = 0.35f;
 constexpr float kSinkStart = 1.0f;     // the body lies still before it sinks
 constexpr float kSinkSeconds = 0.5f;
@@ -37,12 +39,17 @@ float StateLength(const std::string& state) {
     return 0;
 }
 
-Mat4 AnimationPose(const Animator& animator) {
+Mat4 AnimationPose(const Animator& animator, Strike strike) {
     const float t = std::max(animator.stateTime, 0.0f);
     if (animator.state == "Jump" && t < kHopSeconds) {
         const float s = std::sin(kPi * t / kHopSeconds);
         // A little stretch on the way up reads as a jump, not a float.
         return glm::scale(glm::translate(Mat4(1.0f), Vec3(0, kHopHeight * s, 0)), Vec3(1 - 0.06f * s, 1 + 0.1f * s, 1));
+    }
+    if (animator.state == "Attack" && t < kLungeSeconds && strike == Strike::Shot) {
+        const float s = std::sin(kPi * t / kLungeSeconds);
+        return glm::translate(Mat4(1.0f), Vec3(-0.5f * kLungeReach * s, kRecoilLift * s, 0)) *
+               About(kHeel, kRecoilDegrees * s, Vec3(0, 0, 1));
     }
     if (animator.state == "Attack" && t < kLungeSeconds) {
         const float s = std::sin(kPi * t / kLungeSeconds);

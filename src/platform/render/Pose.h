@@ -1,7 +1,8 @@
 // What the animation states look like: the extra placement a state gives the
 // model that plays it, in the model's own space (feet at the origin, facing +x).
 //   "Jump"   a hop
-//   "Attack" a lunge forward, the weapon leading
+//   "Attack" a lunge forward, the weapon leading; or, for a shot, a recoil
+//            back and up as the arrow or bolt leaves
 //   "Death"  a fall backwards, then sinking into the ground
 // Unknown states and finished ones leave the model as it stands.
 #pragma once
@@ -11,7 +12,9 @@
 
 namespace Platform::Render {
 
-Mat4 AnimationPose(const Animator& animator);
+enum class Strike { Lunge, Shot };
+
+Mat4 AnimationPose(const Animator& animator, Strike strike = Strike::Lunge);
 
 // Seconds a state takes to play out; a death then stays down.
 float StateLength(const std::string& state);

@@ -160,11 +160,14 @@ void Carrier(MeshBuilder& b) {
 }
 
 // ---- pick-ups: an upright coin with an icon on both faces ----
+//
+// Made for a turning icon object whose own z axis is the world's up (so that
+// turning about its forward axis spins the coin): its local y faces the camera.
 
 using Icon = std::function<void(MeshBuilder&, const Paint&)>;
 
 void Coin(MeshBuilder& b, Color32 color, const Icon& icon) {
-    b.Push(At(0, 0.24f, 0));
+    b.Push(TurnX(90));
     b.Push(TurnX(90));
     b.Cylinder(0.12f, 0.12f, -0.016f, 0.016f, 16, Fixed(color, 0.35f), nullptr);
     b.Pop();
@@ -346,6 +349,7 @@ struct Recipe {
     std::function<void(MeshBuilder&)> build;
     float shadow = 0;
     bool scenery = false;
+    Strike strike = Strike::Lunge;
 };
 
 std::vector<Recipe> Recipes() {
@@ -355,8 +359,8 @@ std::vector<Recipe> Recipes() {
                            {156, 134, 100, 255}};
     return {
         {"soldierSword", SwordSoldier, 0.075f},
-        {"soldierArcher", ArcherSoldier, 0.075f},
-        {"soldierWizard", WizardSoldier, 0.075f},
+        {"soldierArcher", ArcherSoldier, 0.075f, false, Strike::Shot},
+        {"soldierWizard", WizardSoldier, 0.075f, false, Strike::Shot},
         {"soldierNeutral", NeutralSoldier, 0.07f},
         {"carrier", Carrier, 0.15f},
         {"pickupSpeed", [](MeshBuilder& b) { Coin(b, {250, 196, 20, 255}, LightningIcon); }, 0.11f},
@@ -395,6 +399,7 @@ ShapeLibrary::ShapeLibrary() {
         s.bounds = s.mesh.ComputeBounds();
         s.shadow = r.shadow;
         s.scenery = r.scenery;
+        s.strike = r.strike;
         shapes_.push_back(std::move(s));
     }
 }

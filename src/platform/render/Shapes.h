@@ -1,7 +1,8 @@
 // The shapes a MeshRenderer can name: low-poly models generated in code.
 //
 // Models stand on y = 0 and face +x (the right of the screen with the game's
-// camera); a unit's model is about 0.25 world units tall.
+// camera); a unit's model is about 0.25 world units tall. Pick-up coins are
+// the exception: centred on their object, whose z axis is up.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Mesh.h"
+#include "Pose.h"
 
 namespace Platform::Render {
 
@@ -22,6 +24,7 @@ struct Shape {
     Bounds bounds;        // of the mesh, in its own space
     float shadow = 0;     // radius of the soft shadow under it; 0: none
     bool scenery = false; // big and only for show: left out when right in front of the camera
+    Strike strike = Strike::Lunge;  // how it looks when it attacks
 };
 
 class ShapeLibrary {

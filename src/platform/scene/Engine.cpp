@@ -207,6 +207,12 @@ void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, cons
     for (ObjectRef ref : created)
         for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_))
             if (scene.Exists(ref)) listener(ref);
+    // A new interface layer goes where the screen wants it straight away.
+    for (ObjectRef ref : created)
+        if (scene.Exists(ref) && scene.Get(ref).canvas) {
+            PlaceCanvasesIfNeeded(true);
+            break;
+        }
 }
 
 void Engine::Register(Behaviour& b, ObjectRef ref, std::uint32_t slot) {
@@ -310,7 +316,7 @@ void Engine::LoadSceneNow(int index) {
     UnloadScene();
     activeScene_ = index;
     it->second(*this);
-    PlaceCanvases(scene, screen, canvasReference);
+    PlaceCanvasesIfNeeded(true);
 }
 
 int Engine::AddCreationListener(CreationListener listener) {
@@ -335,7 +341,8 @@ void Engine::Frame(float deltaSeconds) {
     time.deltaTime = dt * time.timeScale;
     time.time += time.deltaTime;
     if (services_.pointer) pointer = services_.pointer->Sample(time.time);
-    PlaceCanvases(scene, screen, canvasReference);
+    PlaceCanvasesIfNeeded(false);
+    AdvanceClocks();
 
     StartPending();
     RunFixedSteps();
@@ -348,10 +355,9 @@ void Engine::Frame(float deltaSeconds) {
         UnloadScene();
         activeScene_ = index;
         sceneBuilders_.at(index)(*this);
-        PlaceCanvases(scene, screen, canvasReference);
+        PlaceCanvasesIfNeeded(true);
     }
     CompactBehaviours();
-    AdvanceClocks();
     if (onRender) onRender();
     ++time.frameCount;
 }
@@ -364,11 +370,21 @@ void Engine::AdvanceClocks() {
         if (!o.particles) return;
         ParticleEffect& effect = *o.particles;
         const bool active = scene.ActiveInHierarchy(ref);
-        // Like a freshly shown object, a boost mark that is switched on plays from its start.
-        if (active && !effect.awake && effect.playOnStart) effect.Play();
+        // Like a freshly shown object, a boost mark that is switched on plays
+        // from its start; before any Start, so a behaviour may stop it there.
+        if (active && !effect.awake && effect.playOnStart)
+            effect.Play();
+        else if (active && effect.playing)
+            effect.time += dt;
         effect.awake = active;
-        if (active && effect.playing) effect.time += dt;
     });
+}
+
+void Engine::PlaceCanvasesIfNeeded(bool force) {
+    // Only when something can have moved them: a new screen or new layers.
+    if (!force && screen == placedScreen_) return;
+    PlaceCanvases(scene, screen, canvasReference);
+    placedScreen_ = screen;
 }
 
 void Engine::StartPending() {

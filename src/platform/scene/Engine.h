@@ -3,7 +3,9 @@
 //
 // One frame (Frame(dt)), in this order:
 //   1. sample the pointer; clamp dt to maximumDeltaTime and scale it; centre
-//      the interface layers on the screen
+//      the interface layers on a screen that changed; animation and particle
+//      clocks advance by the frame time, and effects that play on start begin
+//      once their object is active (before any Start, which may stop them)
 //   2. start behaviours that have not started (objects active), in creation order
 //   3. fixed steps: as many 0.02 s steps as the accumulated time asks for; each
 //      runs the fixed-step hooks (contacts) and then every FixedUpdate
@@ -12,9 +14,7 @@
 //   6. end-of-frame destruction: destruction hooks run, then objects are freed
 //   7. a pending scene load: unload everything not kept alive, build the scene
 //      (its interface layers centred on the screen at once)
-//   8. animation and particle clocks advance by the frame time; effects that
-//      play on start begin when their object becomes active
-//   9. render hook
+//   8. render hook
 #pragma once
 
 #include <cstdint>
@@ -191,6 +191,7 @@ private:
     void UnloadScene();
     void CompactBehaviours();
     void AdvanceClocks();
+    void PlaceCanvasesIfNeeded(bool force);
     template <class Fn>
     void ForEachBehaviour(Fn&& fn);
 
@@ -213,6 +214,7 @@ private:
     int activeScene_ = -1;
     int pendingScene_ = -1;
     double fixedAccumulator_ = 0;
+    Vec2 placedScreen_{0, 0};  // the screen the interface layers were last centred on
     bool inFrame_ = false;
     std::uint64_t behaviourOrder_ = 0;
     // Last, so it goes first: it unregisters its creation listener on the way out.

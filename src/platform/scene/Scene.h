@@ -65,6 +65,11 @@ public:
         for (std::uint32_t i = 1; i < objects_.size(); ++i)
             if (objects_[i].alive) fn(ObjectRef{i, objects_[i].generation}, objects_[i]);
     }
+    template <class Fn>
+    void ForEachObject(Fn&& fn) const {
+        for (std::uint32_t i = 1; i < objects_.size(); ++i)
+            if (objects_[i].alive) fn(ObjectRef{i, objects_[i].generation}, objects_[i]);
+    }
     // Scene roots (templates aside) in creation order.
     std::vector<ObjectRef> Roots() const;
     std::size_t ObjectCount() const { return liveCount_; }

@@ -70,12 +70,7 @@ struct ParticleEffect {
         playing = true;
         time = 0;
     }
-    // A stop in the frame an object is shown (a behaviour's Start) wins over
-    // playOnStart, as it would had the effect started playing first.
-    void Stop() {
-        playing = false;
-        awake = true;
-    }
+    void Stop() { playing = false; }
 };
 
 // A shape the renderer draws at the object. Surfaces of the shape marked as

@@ -53,10 +53,10 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
     for (ObjectRef ref : scene.Objects()) {
         const SceneObject& o = scene.Get(ref);
         if (o.isTemplate) continue;
-        const bool solidCapsule = o.capsule && o.capsule->enabled && !o.capsule->isTrigger;
-        const bool solidSphere = o.sphere && o.sphere->enabled && !o.sphere->isTrigger;
+        const bool capsule = o.capsule && o.capsule->enabled;
+        const bool sphere = o.sphere && o.sphere->enabled;
         const bool drawn = o.mesh && o.mesh->enabled && Render::IsKnownShape(o.mesh->shape);
-        if (!solidCapsule && !solidSphere && !drawn) continue;
+        if (!capsule && !sphere && !drawn) continue;
         if (!scene.ActiveInHierarchy(ref)) continue;
         const Mat4 toLocal = glm::inverse(scene.WorldMatrix(ref));
         const Vec3 origin(toLocal * glm::vec4(ray.origin, 1.0f));
@@ -68,12 +68,12 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
                 best = ref;
             }
         };
-        if (solidCapsule) {
+        if (capsule) {
             const CapsuleCollider& c = *o.capsule;
             const Vec3 half(c.radius, std::max(c.height * 0.5f, c.radius), c.radius);
             consider(c.center - half, c.center + half);
         }
-        if (solidSphere) consider(o.sphere->center - Vec3(o.sphere->radius), o.sphere->center + Vec3(o.sphere->radius));
+        if (sphere) consider(o.sphere->center - Vec3(o.sphere->radius), o.sphere->center + Vec3(o.sphere->radius));
         if (drawn) {
             const Render::Bounds& b = Render::ShapeLibrary::Get()[Render::ShapeLibrary::Get().Find(o.mesh->shape)].bounds;
             if (!b.empty) consider(b.min, b.max);

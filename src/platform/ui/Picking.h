@@ -1,7 +1,8 @@
 // What a tap lands on. The interface comes first: the topmost tappable panel
 // under the pixel. Otherwise the scene: the nearest object whose bounds the
-// ray from the main camera through the pixel meets, where bounds are solid
-// colliders (triggers are sensing volumes, not things) and drawn shapes.
+// ray from the main camera through the pixel meets, where bounds are enabled
+// colliders (a trigger sphere makes a good tap target for a small model) and
+// drawn shapes.
 #pragma once
 
 #include "../Handles.h"

@@ -11,11 +11,11 @@ using namespace Platform::Render;
 namespace {
 
 // The top of a model standing 0.25 tall, once posed.
-Vec3 Top(const std::string& state, float time, const Mat4& parent = Mat4(1.0f)) {
+Vec3 Top(const std::string& state, float time, const Mat4& parent = Mat4(1.0f), Strike strike = Strike::Lunge) {
     Animator a;
     a.Play(state);
     a.stateTime = time;
-    return Vec3(parent * AnimationPose(a) * glm::vec4(0, 0.25f, 0, 1));
+    return Vec3(parent * AnimationPose(a, strike) * glm::vec4(0, 0.25f, 0, 1));
 }
 
 }  // namespace
@@ -57,4 +57,10 @@ TEST(AnimationPose, TheDeadStayDownSunkIntoTheGround) {
 TEST(AnimationPose, AMirroredSoldierStrikesTheWayItFaces) {
     const Mat4 mirrored = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1));
     EXPECT_LT(Top("Attack", 0.14f, mirrored).x, -0.01f);
+}
+
+TEST(AnimationPose, AShooterRecoilsWhereASwordsmanLunges) {
+    EXPECT_LT(Top("Attack", 0.14f, Mat4(1.0f), Strike::Shot).x, -0.01f);
+    EXPECT_GT(Top("Attack", 0.14f, Mat4(1.0f), Strike::Lunge).x, 0.01f);
+    EXPECT_NEAR(Top("Attack", 1.0f, Mat4(1.0f), Strike::Shot).x, 0, 1e-5f);
 }

@@ -82,9 +82,12 @@ TEST_F(PickFixture, InTheSceneTheNearestSolidThingOnTheRayIsHit) {
     ObjectRef model = Object("Model", {}, {0, -0.1f, 1});
     engine.scene.Get(model).mesh = MeshRenderer{.shape = "soldierWizard"};
     EXPECT_EQ(Pick(centre), model) << "shapes count as bounds";
-    ObjectRef sensor = Object("Sensor", {}, {0, 0, 0});
-    engine.scene.Get(sensor).sphere = SphereCollider{.radius = 1, .isTrigger = true};
-    EXPECT_EQ(Pick(centre), model) << "a trigger is a sensing volume, not a thing";
+    ObjectRef off = Object("Off", {}, {0, 0, 0});
+    engine.scene.Get(off).sphere = SphereCollider{.radius = 1, .enabled = false};
+    EXPECT_EQ(Pick(centre), model) << "a disabled collider is not there";
+    ObjectRef target = Object("TapTarget", {}, {0, 0, 0});
+    engine.scene.Get(target).sphere = SphereCollider{.radius = 1, .isTrigger = true};
+    EXPECT_EQ(Pick(centre), target) << "a trigger round a small model catches taps for it";
     EXPECT_EQ(Pick({10, 10}), ObjectRef{});
 }
 
