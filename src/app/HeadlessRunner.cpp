@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "AutoplayBot.h"
 #include "Files.h"
 #include "Paths.h"
 #include "content/GameData.h"
@@ -45,7 +46,7 @@ class Progress {
 public:
     Progress(std::ostream& out, double totalSeconds, bool bar) : out_(out), total_(totalSeconds), bar_(bar) {}
 
-    void Update(const Engine& engine, std::size_t entities) {
+    void Update(Engine& engine, EcsWorld* world) {
         const double t = engine.time.time;
         if (bar_ && total_ > 0) {
             const int width = 30;
@@ -56,7 +57,8 @@ public:
         if (t + 1e-9 >= nextLine_) {
             if (bar_) out_ << "\r\033[K";
             out_ << "t=" << std::fixed << std::setprecision(1) << t << "s frame " << engine.time.frameCount
-                 << " entities " << entities << " objects " << engine.scene.ObjectCount() << "\n";
+                 << " entities " << (world ? world->EntityCount() : 0) << " objects " << engine.scene.ObjectCount()
+                 << ", " << DescribeMatch(engine, world) << "\n";
             nextLine_ += 10.0;
         }
     }
@@ -211,7 +213,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         }
         services.pointer = &*pointer;
     }
+    std::optional<AutoplayBot> bot;
+    if (options.autoplay) services.pointer = &bot.emplace(options.seed);
     Engine engine(services, options.seed);
+    if (bot) bot->Watch(engine);
 
     Content::GameData data;
     if (!LoadData(engine, options.dataDir, data, progress)) return 2;
@@ -221,7 +226,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
 
     const int levels = std::max(1, options.campaign);
     // A campaign gives each level the time a whole level may take.
-    const double seconds = options.seconds.value_or(options.campaign > 0 ? 600.0 : 60.0);
+    const double seconds =
+        options.seconds.value_or(options.campaign > 0 ? 600.0 : options.autoplay ? kAutoplaySeconds : 60.0);
     const bool byFrames = options.frames.has_value();
     const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds * levels;
     Progress bar(progress, total, isatty(STDERR_FILENO) == 1);
@@ -256,7 +262,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
             step();
             controller = engine.Resolve<Ecs::ECSGameController>(controllerRef);
             if (!controller && (controller = FindController(engine))) controllerRef = controller->self();
-            bar.Update(engine, controller && controller->world ? controller->world->EntityCount() : 0);
+            bar.Update(engine, controller ? controller->world.get() : nullptr);
             if (ResultOf(engine, controller) != "running") break;
         }
         run.result = ResultOf(engine, controller);

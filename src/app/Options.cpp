@@ -38,8 +38,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                    "Headless: steer with a scripted pointer, \"t:x,y;t:x,y;t:up\": from game time t the "
                                    "pointer is held at pixel (x, y) (y up; linear between held points); \"t:up\" "
                                    "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
-    app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
-        ->excludes(dragOpt);
+    auto* dragFileOpt =
+        app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
+            ->excludes(dragOpt);
+    app.add_flag("--autoplay", options.autoplay,
+                 "Headless: the autoplay bot plays the player's crowd through the pointer; without --frames or "
+                 "--seconds the run lasts until the level ends, at most 600 game seconds")
+        ->excludes(dragOpt, dragFileOpt);
     app.add_option("--campaign", options.campaign,
                    "Headless: play K levels in a row through the menu and the result screen, as a player would; "
                    "wins move the stored level on and the coins add up (--seconds caps each level)")

@@ -19,6 +19,7 @@ struct Options {
     std::string settingsPath;             // empty: THRONG_SETTINGS, then the XDG data directory
     std::string reportPath;               // also write the summary here
     std::string drag;                     // scripted pointer for the player's crowd, "t:x,y;...;t:up"
+    bool autoplay = false;                // the autoplay bot steers the player's crowd
     int campaign = 0;                     // play this many levels in a row through the menu; 0: one
 
     // On the screen.
