@@ -1,7 +1,8 @@
 // The browser's entry point: the game in a canvas that fills the page, one
 // engine frame per animation frame, the first finger as the pointer, settings
 // in local storage, haptics through vibration and analytics on the console.
-// ?seed=N fixes the random generator.
+// ?seed=N fixes the random generator; ?autoplay=1 hands the player's crowd to
+// the autoplay bot, while taps on the screen still reach the controls.
 
 #include <cstdint>
 #include <exception>
@@ -12,6 +13,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "AutoplayBot.h"
 #include "GameView.h"
 #include "HeadlessRunner.h"
 #include "content/GameData.h"
@@ -41,6 +43,7 @@ constexpr double kMaxPixelRatio = 2.0;
 
 struct WebGame {
     BrowserPointer pointer;
+    std::unique_ptr<App::AutoplayBot> bot;  // steers instead of the finger when asked for
     Browser::LocalStorage storage;
     BrowserSettingsStore settings{storage, "throng.settings",
                                   [](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Warn, line); }};
@@ -106,8 +109,10 @@ void Frame() {
 
     try {
         engine.Frame(dt);
+        // With the bot steering, the finger is sampled here for taps alone.
+        const PointerState finger = game->bot ? game->pointer.Sample(engine.time.time) : engine.pointer;
         Vec2 at;
-        if (game->taps.Update(engine.pointer, &at)) TapAt(engine, at);
+        if (game->taps.Update(finger, &at)) TapAt(engine, at);
         FollowTyping(engine);
         game->view->Draw(engine, canvas.pixels);
     } catch (const std::exception& e) {
@@ -141,7 +146,12 @@ bool Start() {
     services.analytics = &game->analytics;
     services.log = &game->log;
     services.pointer = &game->pointer;
+    if (Browser::QueryParameter("autoplay") == "1") {
+        game->bot = std::make_unique<App::AutoplayBot>(game->seed);
+        services.pointer = game->bot.get();
+    }
     game->engine = std::make_unique<Engine>(services, game->seed);
+    if (game->bot) game->bot->Watch(*game->engine);
     game->view = std::make_unique<App::GameView>(kDataDir);
 
     BehaviourRegistry registry;

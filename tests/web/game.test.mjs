@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { after, before, beforeEach, describe, it } from 'node:test';
 
 import {
   Fingers, artefacts, control, launchPhone, loadGame, phone, player, serve, snapshot, tapControl, toPage, waitFor,
@@ -30,6 +30,8 @@ describe('Throng in a phone browser', () => {
     });
     fingers = await Fingers.on(page);
   });
+
+  beforeEach(async () => fingers?.reset());
 
   after(async () => {
     await browser?.close();
@@ -138,45 +140,32 @@ describe('Throng in a phone browser', () => {
     assert.ok(s0.settings.Vibration === 0);
   });
 
-  it('plays to the result screen, whose control leads back to the menu', async () => {
-    // A simple player: gather neutrals while small, then go for the smallest rival.
-    const centre = { x: phone.width / 2, y: phone.height / 2 };
-    const until = Date.now() + 240000;
-    let s = await snapshot(page);
-    assert.equal(s.scene, 1, 'the level is not being played');
-    await fingers.press(0, centre);
-    while (s.result === 'running') {
-      assert.ok(Date.now() < until, `the level did not end: ${JSON.stringify(s)}`);
-      const me = player(s);
-      const rivals = s.crowds.filter((c) => c.id !== 0).sort((a, b) => a.units - b.units);
-      if (me) {
-        const [x, , z] = me.pos;
-        let goal = rivals[0]?.pos && [rivals[0].pos[0], rivals[0].pos[2]];
-        if (rivals[0] && me.units <= rivals[0].units + 2 && s.neutralsAt.length) {
-          goal = s.neutralsAt.reduce((a, b) => (Math.hypot(a[0] - x, a[1] - z) < Math.hypot(b[0] - x, b[1] - z) ? a : b));
-        }
-        if (goal) {
-          const d = Math.hypot(goal[0] - x, goal[1] - z) || 1;
-          await fingers.move(0, { x: centre.x + (100 * (goal[0] - x)) / d, y: centre.y - (100 * (goal[1] - z)) / d });
-        }
-      }
-      await page.waitForTimeout(250);
-      s = await snapshot(page);
-    }
-    await fingers.lift(0);
+  it('plays to the result screen with the autoplay bot steering, and taps back to the menu', async () => {
+    // The address hands the crowd to the bot; the controls are still tapped.
+    await loadGame(page, `${url()}&autoplay=1`);
+    await tapControl(page, fingers, 'StartLevel');
+    const start = await waitFor(page, 'the player crowd', (s) => s.scene === 1 && player(s)?.units > 0);
+    const from = player(start).pos;
+    await waitFor(page, 'the bot to move the crowd', (s) => {
+      const p = player(s)?.pos;
+      return !p || s.result !== 'running' || Math.hypot(p[0] - from[0], p[2] - from[2]) > 1;
+    });
+    const finished = await waitFor(page, 'the result screen', (s) => s.result !== 'running', 180000);
+    await waitFor(page, 'the result control', (s) => s.controls.some((c) => c.operation === 'Restart'));
     await page.waitForTimeout(700);
-    await page.screenshot({ path: picture(`result-${s.result}.png`) });
+    await page.screenshot({ path: picture(`result-${finished.result}.png`) });
 
-    const finished = await waitFor(page, 'the result control', (t) => t.controls.some((c) => c.operation === 'Restart'));
     await tapControl(page, fingers, 'Restart');
-    const menu = await waitFor(page, 'the menu again', (t) => t.scene === 0);
+    const menu = await waitFor(page, 'the menu again', (s) => s.scene === 0);
     assert.equal(menu.settings.CurrentLevel, finished.result === 'win' ? 1 : 0);
     assert.equal(menu.settings.Coins, finished.kills);
 
+    // One level left behind by the reload, then this one started and finished.
     const events = consoleLog.events();
-    assert.deepEqual(events.map((e) => e.event), ['game_started', 'game_finished'], JSON.stringify(events));
-    assert.equal(events[1].levelComplete, finished.result === 'win');
-    assert.equal(events[1].score, finished.kills);
+    assert.deepEqual(events.map((e) => e.event), ['game_started', 'game_started', 'game_finished'],
+                     JSON.stringify(events));
+    assert.equal(events[2].levelComplete, finished.result === 'win');
+    assert.equal(events[2].score, finished.kills);
     assert.deepEqual(consoleLog.errors(), []);
   });
 

@@ -127,6 +127,8 @@ export class Fingers {
   async lift(id) { this.down.delete(id); await this.send(this.down.size ? 'touchMove' : 'touchEnd'); }
   async cancel() { this.down.clear(); await this.send('touchCancel'); }
   async tap(p) { await this.press(0, p); await this.lift(0); }
+  // Fingers a failed check left on the screen come off, so the next check starts clean.
+  async reset() { if (this.down.size) await this.cancel(); }
 }
 
 export async function tapControl(page, fingers, operation, name) {
