@@ -65,7 +65,7 @@ void BM_BuildFrame(benchmark::State& state) {
     Render::FrameBuilder builder;  // text aside: it does not grow with the crowds
     Render::DrawList list;
     for (auto _ : state) {
-        builder.Build(level.engine.scene, level.engine.screen, level.engine.time.time, list);
+        builder.Build(level.engine.scene, level.engine.screen, list);
         benchmark::DoNotOptimize(list.instances.data());
     }
     state.counters["units"] = level.units;

@@ -49,6 +49,7 @@ int RunDesktop(const Options& options, std::ostream& err) {
         Engine engine(services, options.seed);
         Content::GameData data;
         if (!LoadData(engine, options.dataDir, data, err)) return 2;
+        if (!CheckFont(options.dataDir, err)) return 2;
         Content::RegisterScenes(engine, data);
         GameView view(options.dataDir);
         window.SetPixelsPerUnit(GameView::Fit(engine, window.FramebufferSize()));

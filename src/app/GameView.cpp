@@ -1,6 +1,7 @@
 #include "GameView.h"
 
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 
 #include "content/GameData.h"
@@ -26,8 +27,15 @@ float GameView::Fit(Engine& engine, Vec2 framebuffer) {
 }
 
 void GameView::Draw(Engine& engine, Vec2 framebuffer) {
-    builder_->Build(engine.scene, engine.screen, engine.time.time, list_);
+    builder_->Build(engine.scene, engine.screen, list_);
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+}
+
+bool CheckFont(const std::string& dataDir, std::ostream& err) {
+    std::string error;
+    if (Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error)) return true;
+    err << "throng: " << error << "\n";
+    return false;
 }
 
 bool EnterScene(Engine& engine, const std::string& scene) {

@@ -2,6 +2,7 @@
 // frame builder and the renderer, and the fit of the interface to the size.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ private:
     std::unique_ptr<Platform::Gl::GlRenderer> renderer_;
     Platform::Render::DrawList list_;
 };
+
+// Whether the bundled font can be read, saying why not on `err`: bad data, to
+// be told before any window opens.
+bool CheckFont(const std::string& dataDir, std::ostream& err);
 
 // Builds the menu and, for "game", taps its start control, so the stored level
 // loads at the end of the next frame. False when the menu has no start control.

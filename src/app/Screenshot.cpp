@@ -36,6 +36,7 @@ int RunScreenshot(const Options& options, std::ostream& out, std::ostream& err) 
     Engine engine(services, options.seed);
     Content::GameData data;
     if (!LoadData(engine, options.dataDir, data, err)) return 2;
+    if (!CheckFont(options.dataDir, err)) return 2;
     Content::RegisterScenes(engine, data);
 
     if (!GlfwWindow::DisplayAvailable()) {

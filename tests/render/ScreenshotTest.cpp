@@ -110,8 +110,8 @@ protected:
         // The GL driver allocates for the life of the process and is unloaded
         // before the leak check can name it, so leak checking is off in there.
         const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                                std::string(THRONG_BINARY) + " --screenshot " + png.string() + " " + args + " 2>" +
-                                err.string();
+                                std::string(THRONG_BINARY) + " --screenshot '" + png.string() + "' " + args + " 2>'" +
+                                err.string() + "'";
         Shot shot;
         FILE* pipe = popen(cmd.c_str(), "r");
         std::string out;
@@ -193,8 +193,24 @@ TEST_F(ScreenshotTest, ALandscapeWindowKeepsTheHudInsideThePicture) {
     EXPECT_GT(CountBright(p, 0, p.height / 8), 150);
 }
 
-TEST_F(ScreenshotTest, ABadRequestIsRefusedWithTheReason) {
-    const Shot shot = Take("bad", "--scene game --size 10x10");
-    EXPECT_EQ(shot.status, 2);
-    EXPECT_NE(shot.errors.find("--size"), std::string::npos) << shot.errors;
+TEST_F(ScreenshotTest, BadRequestsAndBadDataAreRefusedWithTheReason) {
+    const fs::path broken = dir / "data";
+    fs::copy(THRONG_DEFAULT_DATA_DIR, broken, fs::copy_options::recursive);
+    std::ofstream(broken / "fonts" / "DejaVuSans-Bold.ttf", std::ios::trunc) << "not a font";
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"size", "--scene game --size 10x10", 2, "--size"},
+        {"font", "--data " + broken.string() + " --frames 1 --size 64x64", 2, "not a TrueType font"},
+        {"nowhere to write", "--frames 1 --size 64x64 --report /proc/no/such/report.json", 1, "report.json"},
+    };
+    for (const Case& c : cases) {
+        const Shot shot = Take(c.name, c.args);
+        EXPECT_EQ(shot.status, c.status) << c.name << ": " << shot.errors;
+        EXPECT_NE(shot.errors.find(c.says), std::string::npos) << c.name << ": " << shot.errors;
+    }
 }

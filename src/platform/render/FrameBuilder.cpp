@@ -49,7 +49,7 @@ std::size_t DrawList::Triangles() const {
     return n + lines.size() / 3 + 2 * (shadows.size() + particles.size() + ui.size());
 }
 
-void FrameBuilder::Build(const Scene& scene, Vec2 screen, double time, DrawList& out) {
+void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out) {
     out.Clear();
     out.screen = screen;
     const ShapeLibrary& shapes = ShapeLibrary::Get();
@@ -89,9 +89,6 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, double time, DrawList&
         if (shape != kNoShape) {
             MeshInstance instance;
             instance.model = world;
-            if (o.mesh->spin != 0)
-                instance.model = glm::rotate(world, glm::radians(static_cast<float>(std::fmod(o.mesh->spin * time, 360.0))),
-                                             Vec3(0, 1, 0));
             instance.color = tint ? tint->color : o.mesh->color;
             if (shapes[shape].scenery)
                 scenery_.push_back({shape, instance});

@@ -35,8 +35,7 @@ public:
     // Without a font no text is drawn.
     explicit FrameBuilder(Font* font = nullptr) : font_(font) {}
 
-    // `time`: game seconds, for what turns on its own.
-    void Build(const Scene& scene, Vec2 screen, double time, DrawList& out);
+    void Build(const Scene& scene, Vec2 screen, DrawList& out);
 
 private:
     struct Visit {

@@ -79,7 +79,6 @@ struct MeshRenderer {
     std::string shape;  // one of the renderer's shapes, by name
     Color color{1, 1, 1, 1};
     bool enabled = true;
-    float spin = 0;  // degrees per second about the object's own up axis; drawn only, the transform keeps still
 };
 
 // The colour an assembly wears (a crowd's), handed down to every shape below it.
@@ -131,7 +130,7 @@ THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
 THRONG_REFLECT(TextLabel, text, color, size)
 THRONG_REFLECT(Animator, states)
 THRONG_REFLECT(ParticleEffect, effect, playOnStart)
-THRONG_REFLECT(MeshRenderer, shape, color, enabled, spin)
+THRONG_REFLECT(MeshRenderer, shape, color, enabled)
 THRONG_REFLECT(Tint, color)
 THRONG_REFLECT(Camera, fieldOfView, nearPlane, farPlane)
 THRONG_REFLECT(Canvas, order)

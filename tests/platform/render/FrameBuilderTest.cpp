@@ -36,7 +36,7 @@ protected:
     }
     const DrawList& Build(Font* font = nullptr) {
         FrameBuilder builder(font);
-        builder.Build(engine.scene, engine.screen, engine.time.time, list);
+        builder.Build(engine.scene, engine.screen, list);
         return list;
     }
     const MeshBatch* BatchOf(const char* shape, bool mirrored) const {
