@@ -5,10 +5,12 @@
 // the autoplay bot, while taps on the screen still reach the controls.
 
 #include <cstdint>
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
