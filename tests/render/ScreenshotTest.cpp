@@ -109,7 +109,9 @@ protected:
         const fs::path err = dir / (name + ".err");
         // The GL driver allocates for the life of the process and is unloaded
         // before the leak check can name it, so leak checking is off in there.
-        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " +
+        // -noreset: an X server that resets as its last client leaves can race
+        // xvfb-run's clean-up, which then exits 5 in place of the program's status.
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' " +
                                 std::string(THRONG_BINARY) + " --screenshot '" + png.string() + "' " + args + " 2>'" +
                                 err.string() + "'";
         Shot shot;
