@@ -18,7 +18,7 @@ release: deps
 # A window where there is a display; elsewhere a headless match that prints what happens.
 play: release
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/throng; \
-	else ./build/release/throng --headless --seconds 60; fi
+	else ./build/release/throng --headless --autoplay; fi
 
 test: build
 	ctest --preset dev
