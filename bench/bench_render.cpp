@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ScaledLevel.h"
 #include "content/GameData.h"
 #include "ecs/frame/GameBehaviours.h"
 #include "ecs/frame/Providers.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace Platform;
 
-constexpr int kUnitsPerCrowd = 25;
 constexpr float kDt = 1.0f / 60.0f;
 
 struct Level {
@@ -34,24 +34,9 @@ struct Level {
     int units = 0;
 
     explicit Level(int wanted) {
-        BehaviourRegistry registry;
-        Ecs::RegisterGameBehaviours(registry);
-        Content::GameData data;
-        Content::DataErrors errors;
-        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
-            throw std::runtime_error("bundled data does not load: " + errors.front().ToString());
-        Content::RegisterScenes(engine, data);
-
-        TemplateRef level = data.levelsRandom.back();
-        auto& values = engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value;
-        const int perType = std::max(1, (wanted / kUnitsPerCrowd + 2) / 3);
-        values.randomEnemyCount = false;
-        values.enemyCount = {perType, perType, perType};
-        values.enemyUnitsMin = values.enemyUnitsMax = kUnitsPerCrowd;
-        const int placed = 3 * perType * kUnitsPerCrowd;
-        values.bounds = 0.5f * std::sqrt(static_cast<float>(placed)) + 0.5f;
-        values.neutralsCount = placed / 10;
-        units = placed + values.playerUnitsCount;
+        const Bench::ScaledLevel scaled = Bench::LoadScaledLevel(engine, wanted, 1.0f);
+        units = scaled.units;
+        TemplateRef level = scaled.level;
 
         engine.screen = FitScreen({390, 844}).screen;
         engine.LoadSceneNow(Content::kMenuScene);
