@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test bench build release clean
+.PHONY: deps web-deps play test bench build release web serve test-web clean
 
 deps:
 	./scripts/install-deps
@@ -15,10 +15,10 @@ release: deps
 	cmake --preset release -DTHRONG_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS)
 
-# A window once the renderer exists; until then, and where there is no display,
-# a headless match that prints what happens.
+# A window where there is a display; elsewhere a headless match that prints what happens.
 play: release
-	./build/release/throng --headless --seconds 30
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/throng; \
+	else ./build/release/throng --headless --autoplay; fi
 
 test: build
 	ctest --preset dev
@@ -28,6 +28,26 @@ bench: release
 	./build/release/bench_contacts
 	./build/release/bench_engagement
 	./build/release/bench_pipeline
+	./build/release/bench_render
+
+web-deps: deps
+	./scripts/install-web-deps
+
+# The browser build in build/web: our page, throng.js, throng.wasm and the data.
+web: web-deps
+	NODE_PATH=/usr/share/nodejs cmake --preset web -DTHRONG_WERROR=$(WERROR)
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+	@./scripts/web-size build/web
+
+# For a phone or a browser on this machine; loopback only.
+PORT ?= 8000
+serve: web
+	@echo "Throng at http://127.0.0.1:$(PORT)/ (Ctrl-C stops)"
+	cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
+
+# Plays the browser build in headless Chromium with a phone's touch screen.
+test-web: web
+	cd tests/web && node --test --test-reporter=spec
 
 clean:
 	rm -rf build

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ScaledLevel.h"
 #include "content/GameData.h"
 #include "ecs/frame/ECSGameController.h"
 #include "ecs/frame/GameBehaviours.h"
@@ -23,7 +24,6 @@ namespace {
 
 using namespace Platform;
 
-constexpr int kUnitsPerCrowd = 25;
 constexpr float kAreaPerUnit = 1.0f;  // square world units of arena per unit
 constexpr int kTicks = 120;           // two seconds at 60 frames per second
 constexpr float kDt = 1.0f / 60.0f;
@@ -34,28 +34,9 @@ struct Level {
     int units = 0;
 
     explicit Level(int wanted) {
-        BehaviourRegistry registry;
-        Ecs::RegisterGameBehaviours(registry);
-        Content::GameData data;
-        Content::DataErrors errors;
-        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
-            throw std::runtime_error("bundled data does not load: " + errors.front().ToString());
-        Content::RegisterScenes(engine, data);
-
-        // A late level, scaled: the crowd count and the arena grow together.
-        TemplateRef level = data.levelsRandom.back();
-        auto& values = engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value;
-        const int crowds = std::max(1, wanted / kUnitsPerCrowd);
-        const int perType = (crowds + 2) / 3;
-        values.randomEnemyCount = false;
-        values.enemyCount = {perType, perType, perType};
-        values.enemyUnitsMin = values.enemyUnitsMax = kUnitsPerCrowd;
-        const int placed = 3 * perType * kUnitsPerCrowd;
-        values.bounds = 0.5f * std::sqrt(kAreaPerUnit * static_cast<float>(placed)) + 0.5f;
-        values.neutralsCount = placed / 10;
-        units = placed + values.playerUnitsCount;
-        // Crowds beyond the authored names are called "Crowd N"; the benchmark
-        // measures the simulation, not the names.
+        const Bench::ScaledLevel scaled = Bench::LoadScaledLevel(engine, wanted, kAreaPerUnit);
+        units = scaled.units;
+        TemplateRef level = scaled.level;
 
         engine.LoadSceneNow(Content::kMenuScene);
         Content::StartLevel(engine, level);

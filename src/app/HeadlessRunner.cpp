@@ -137,7 +137,7 @@ nlohmann::ordered_json Summarise(Engine& engine, std::uint64_t seed, int level, 
                 {"stateHash", Hex(StateHash(engine))}};
 }
 
-static bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
+bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
     BehaviourRegistry registry;
     Ecs::RegisterGameBehaviours(registry);
     Content::DataErrors errors;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Options.h"
+#include "content/GameData.h"
 #include "scene/Engine.h"
 
 namespace App {
@@ -17,6 +18,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
 // Loads and checks the authored data, lists every error on `err`, and returns 0
 // when it is sound, 2 when it is not.
 int ValidateData(const Options& options, std::ostream& out, std::ostream& err);
+
+// Loads the authored data with the game's behaviours into the engine; lists
+// every error on `err` and returns false when it cannot.
+bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err);
 
 // The summary of a running or finished game scene.
 nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, int level, double wallSeconds);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -48,9 +49,17 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                    "Headless: play K levels in a row through the menu and the result screen, as a player would; "
                    "wins move the stored level on and the coins add up (--seconds caps each level)")
         ->check(CLI::Range(1, 10000));
+    app.add_option("--screenshot", options.screenshotPath,
+                   "Render --frames frames (default 60) off the screen and write the last one to FILE as PNG; "
+                   "needs a display (xvfb-run gives one)");
+    app.add_option("--scene", options.scene, "Scene to start in: menu (default) or game (the stored or --level level)")
+        ->check(CLI::IsMember({"menu", "game"}));
+    std::string size;
+    app.add_option("--size", size, "Picture or window size in pixels, WxH (default 1080x1920 for a picture, 450x800 for a window)");
     app.footer(
         "Exit status: 0 on success, 2 on bad usage or bad data, 1 on a runtime failure.\n"
-        "Example: throng --headless --frames 600 --seed 7 --report run.json\n");
+        "Example: throng --headless --frames 600 --seed 7 --report run.json\n"
+        "Example: xvfb-run -a throng --screenshot game.png --scene game --size 390x844 --frames 240\n");
 
     try {
         app.parse(argc, argv);
@@ -60,6 +69,17 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     } catch (const CLI::ParseError& e) {
         std::cerr << "throng: " << e.what() << "\nRun 'throng --help' for the options.\n";
         return 2;
+    }
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        std::istringstream in(size);
+        if (!(in >> w >> x >> h) || x != 'x' || (in >> extra) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+            std::cerr << "throng: --size " << size << ": must be WxH, each 16 to 8192 pixels, e.g. 390x844\n";
+            return 2;
+        }
+        options.width = w;
+        options.height = h;
     }
     if (*framesOpt) options.frames = frames;
     if (*secondsOpt) options.seconds = seconds;

@@ -21,6 +21,11 @@ struct Options {
     std::string drag;                     // scripted pointer for the player's crowd, "t:x,y;...;t:up"
     bool autoplay = false;                // the autoplay bot steers the player's crowd
     int campaign = 0;                     // play this many levels in a row through the menu; 0: one
+
+    // On the screen.
+    std::string screenshotPath;           // render frames off the screen and write the last one here (PNG)
+    std::string scene = "menu";           // the scene a window or a picture starts in: "menu" or "game"
+    int width = 0, height = 0;            // picture or window size in pixels; 0: the default
 };
 
 // Parses argv. Returns the exit code to stop with (0 after --help, 2 on bad

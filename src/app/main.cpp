@@ -1,16 +1,24 @@
 #include <exception>
 #include <iostream>
 
+#include "DesktopRunner.h"
 #include "HeadlessRunner.h"
 #include "Options.h"
+#include "Screenshot.h"
+#include "window/GlfwWindow.h"
 
 int main(int argc, char** argv) {
     App::Options options;
     if (auto code = App::ParseCommandLine(argc, argv, options)) return *code;
     try {
         if (options.validateData) return App::ValidateData(options, std::cout, std::cerr);
-        // Only the headless game exists until the renderer lands.
-        return App::RunHeadless(options, std::cout, std::cerr);
+        if (!options.screenshotPath.empty()) return App::RunScreenshot(options, std::cout, std::cerr);
+        if (options.headless) return App::RunHeadless(options, std::cout, std::cerr);
+        if (!Platform::GlfwWindow::DisplayAvailable()) {
+            std::cerr << "throng: no display ($DISPLAY or $WAYLAND_DISPLAY is unset): playing headless\n";
+            return App::RunHeadless(options, std::cout, std::cerr);
+        }
+        return App::RunDesktop(options, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "throng: " << e.what() << "\n";
         return 1;

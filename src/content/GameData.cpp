@@ -11,6 +11,7 @@
 #include "Files.h"
 #include "JsonFieldReader.h"
 #include "conversion/Conversion.h"
+#include "render/Shapes.h"
 #include "ecs/behaviours/TriggerController.h"
 #include "ecs/behaviours/UnitController.h"
 #include "ecs/behaviours/UnitParentController.h"
@@ -157,7 +158,7 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     static const std::set<std::string> keys{"name",    "tag",    "layer",  "active",    "position", "rotation",
                                             "scale",   "convert", "capsule", "sphere",   "body",     "line",     "text",
                                             "animator", "particles", "camera",  "canvas",   "panel",    "toggle",
-                                            "textField", "behaviours", "children"};
+                                            "textField", "mesh",     "tint",   "behaviours", "children"};
     if (!j.is_object()) {
         Error(file, pointer, "must be an object");
         return {};
@@ -233,6 +234,16 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     if (auto it = j.find("panel"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "panel"), engine_, o.panel, errors_);
     if (auto it = j.find("toggle"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "toggle"), engine_, o.toggle, errors_);
     if (auto it = j.find("textField"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "textField"), engine_, o.textField, errors_);
+    if (auto it = j.find("mesh"); it != j.end()) {
+        ReadPart(*it, file, PointerAppend(pointer, "mesh"), engine_, o.mesh, errors_);
+        if (o.mesh && !Render::IsKnownShape(o.mesh->shape)) {
+            std::string known;
+            for (const auto& shape : Render::ShapeLibrary::Get().All()) known += (known.empty() ? "" : ", ") + shape.name;
+            Error(file, PointerAppend(PointerAppend(pointer, "mesh"), "shape"),
+                  "no shape named \"" + o.mesh->shape + "\"; the shapes are " + known);
+        }
+    }
+    if (auto it = j.find("tint"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "tint"), engine_, o.tint, errors_);
 
     if (auto it = j.find("convert"); it != j.end()) {
         if (!it->is_boolean())

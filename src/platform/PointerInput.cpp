@@ -1,7 +1,8 @@
 #include "PointerInput.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,9 +19,15 @@ std::string_view Trim(std::string_view text) {
 // The whole of text as a finite number, or an explanation of why not.
 std::optional<double> ParseNumber(std::string_view text, const char* what, std::string* reason) {
     text = Trim(text);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    // strtod rather than from_chars: the browser build's standard library has
+    // no floating-point from_chars. The forms only strtod takes (a leading '+',
+    // hexadecimal) are refused so that a script means the same on both.
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = copy.empty() ? 0 : std::strtod(copy.c_str(), &end);
+    const bool extraForm = !copy.empty() && (copy.front() == '+' || copy.find_first_of("xX") != std::string::npos);
+    if (copy.empty() || extraForm || errno == ERANGE || end != copy.c_str() + copy.size()) {
         *reason = std::string(what) + " '" + std::string(text) + "' is not a number";
         return std::nullopt;
     }

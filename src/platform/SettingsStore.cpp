@@ -33,63 +33,9 @@ void MemorySettingsStore::SetString(const std::string& key, const std::string& v
 
 void MemorySettingsStore::DeleteKey(const std::string& key) { values_.erase(key); }
 
-JsonSettingsStore::JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics)
-    : path_(std::move(path)), diagnostics_(diagnostics) {
-    Load();
-}
+bool JsonObjectSettings::HasKey(const std::string& key) const { return values_.contains(key); }
 
-void JsonSettingsStore::Load() {
-    std::string readError;
-    const std::optional<std::string> text = Files::ReadAll(path_, &readError);
-    std::string problem;
-    if (!text) {
-        std::error_code ignored;  // set for a missing file too; the type says enough
-        if (std::filesystem::symlink_status(path_, ignored).type() == std::filesystem::file_type::not_found)
-            return;  // first run: nothing saved yet
-        problem = "cannot read: " + readError;
-    } else {
-        try {
-            nlohmann::json parsed = nlohmann::json::parse(*text);
-            if (parsed.is_object()) {
-                values_ = std::move(parsed);
-                return;
-            }
-            problem = std::string("expected a JSON object, found ") + parsed.type_name();
-        } catch (const nlohmann::json::parse_error& e) {
-            problem = e.what();
-        }
-    }
-
-    // Renaming rather than deleting keeps the player's data for a bug report, and
-    // the next save then writes a clean file in its place.
-    std::filesystem::path kept = path_;
-    kept += ".corrupt";
-    std::error_code renameError;
-    std::filesystem::rename(path_, kept, renameError);
-    diagnostics_ << "settings file " << path_.string() << ": " << problem << "; ";
-    if (renameError)
-        diagnostics_ << "could not keep a copy (" << renameError.message() << ")";
-    else
-        diagnostics_ << "kept as " << kept.string();
-    diagnostics_ << "; using defaults\n";
-}
-
-void JsonSettingsStore::Save() {
-    // Replacing invalid UTF-8 instead of throwing: a bad byte in a name must not
-    // cost the player every other setting.
-    const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    try {
-        Files::WriteAtomic(path_, text);
-        lastSaveFailed_ = false;
-    } catch (const std::exception& e) {
-        if (!lastSaveFailed_) diagnostics_ << "settings not saved: " << e.what() << '\n';
-        lastSaveFailed_ = true;
-    }
-}
-
-bool JsonSettingsStore::HasKey(const std::string& key) const { return values_.contains(key); }
-
-int JsonSettingsStore::GetInt(const std::string& key, int defaultValue) const {
+int JsonObjectSettings::GetInt(const std::string& key, int defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return defaultValue;
     if (it->is_number_unsigned()) {
@@ -106,25 +52,83 @@ int JsonSettingsStore::GetInt(const std::string& key, int defaultValue) const {
     return defaultValue;
 }
 
-void JsonSettingsStore::SetInt(const std::string& key, int value) {
+void JsonObjectSettings::SetInt(const std::string& key, int value) {
     values_[key] = value;
-    Save();
+    Persist();
 }
 
-std::string JsonSettingsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+std::string JsonObjectSettings::GetString(const std::string& key, const std::string& defaultValue) const {
     const auto it = values_.find(key);
     if (it == values_.end() || !it->is_string()) return defaultValue;
     return it->get<std::string>();
 }
 
-void JsonSettingsStore::SetString(const std::string& key, const std::string& value) {
+void JsonObjectSettings::SetString(const std::string& key, const std::string& value) {
     values_[key] = value;
-    Save();
+    Persist();
 }
 
-void JsonSettingsStore::DeleteKey(const std::string& key) {
+void JsonObjectSettings::DeleteKey(const std::string& key) {
     values_.erase(key);
-    Save();
+    Persist();
+}
+
+std::string JsonObjectSettings::StoredText() const {
+    return values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::optional<nlohmann::json> JsonObjectSettings::ParseStoredText(const std::string& text, std::string* problem) {
+    try {
+        nlohmann::json parsed = nlohmann::json::parse(text);
+        if (parsed.is_object()) return parsed;
+        *problem = std::string("expected a JSON object, found ") + parsed.type_name();
+    } catch (const nlohmann::json::parse_error& e) {
+        *problem = e.what();
+    }
+    return std::nullopt;
+}
+
+JsonSettingsStore::JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics)
+    : path_(std::move(path)), diagnostics_(diagnostics) {
+    Load();
+}
+
+void JsonSettingsStore::Load() {
+    std::string readError;
+    const std::optional<std::string> text = Files::ReadAll(path_, &readError);
+    std::string problem;
+    if (!text) {
+        std::error_code ignored;  // set for a missing file too; the type says enough
+        if (std::filesystem::symlink_status(path_, ignored).type() == std::filesystem::file_type::not_found)
+            return;  // first run: nothing saved yet
+        problem = "cannot read: " + readError;
+    } else if (std::optional<nlohmann::json> parsed = ParseStoredText(*text, &problem)) {
+        values_ = std::move(*parsed);
+        return;
+    }
+
+    // Renaming rather than deleting keeps the player's data for a bug report, and
+    // the next save then writes a clean file in its place.
+    std::filesystem::path kept = path_;
+    kept += ".corrupt";
+    std::error_code renameError;
+    std::filesystem::rename(path_, kept, renameError);
+    diagnostics_ << "settings file " << path_.string() << ": " << problem << "; ";
+    if (renameError)
+        diagnostics_ << "could not keep a copy (" << renameError.message() << ")";
+    else
+        diagnostics_ << "kept as " << kept.string();
+    diagnostics_ << "; using defaults\n";
+}
+
+void JsonSettingsStore::Persist() {
+    try {
+        Files::WriteAtomic(path_, StoredText());
+        lastSaveFailed_ = false;
+    } catch (const std::exception& e) {
+        if (!lastSaveFailed_) diagnostics_ << "settings not saved: " << e.what() << '\n';
+        lastSaveFailed_ = true;
+    }
 }
 
 }  // namespace Platform

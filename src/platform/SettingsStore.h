@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -38,18 +39,12 @@ private:
     std::map<std::string, std::variant<int, std::string>> values_;
 };
 
-// A JSON object in one file, rewritten whole and atomically on every change.
-// A file that cannot be read or is not a JSON object is reported once on
-// diagnostics, kept beside the original as "<path>.corrupt" for the player or a
-// bug report, and the store starts from defaults. Write failures are reported and
-// the in-memory value kept: losing a setting must never stop the game.
-// Keys this build does not know are kept and written back unchanged.
-class JsonSettingsStore : public ISettingsStore {
+// The typed reads and writes over one JSON object that every persistent store
+// shares, so the settings file and the browser's storage agree on what a
+// hand-edited or mistyped value reads as. Each change hands the whole object
+// to Persist; keys this build does not know are kept and written back unchanged.
+class JsonObjectSettings : public ISettingsStore {
 public:
-    explicit JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics = std::cerr);
-    JsonSettingsStore(const JsonSettingsStore&) = delete;
-    JsonSettingsStore& operator=(const JsonSettingsStore&) = delete;
-
     bool HasKey(const std::string& key) const override;
     int GetInt(const std::string& key, int defaultValue = 0) const override;
     void SetInt(const std::string& key, int value) override;
@@ -57,15 +52,40 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
 
+    // The object as stored: pretty-printed JSON. Invalid UTF-8 in a value is
+    // replaced rather than refused, so a bad byte in a name cannot cost the
+    // player every other setting.
+    std::string StoredText() const;
+    // Stored text back to an object, or nothing with the reason in *problem
+    // (a parse error, or "expected a JSON object, found array").
+    static std::optional<nlohmann::json> ParseStoredText(const std::string& text, std::string* problem);
+
+protected:
+    virtual void Persist() = 0;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+// A JSON object in one file, rewritten whole and atomically on every change.
+// A file that cannot be read or is not a JSON object is reported once on
+// diagnostics, kept beside the original as "<path>.corrupt" for the player or a
+// bug report, and the store starts from defaults. Write failures are reported and
+// the in-memory value kept: losing a setting must never stop the game.
+class JsonSettingsStore : public JsonObjectSettings {
+public:
+    explicit JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics = std::cerr);
+    JsonSettingsStore(const JsonSettingsStore&) = delete;
+    JsonSettingsStore& operator=(const JsonSettingsStore&) = delete;
+
     const std::filesystem::path& Path() const { return path_; }
+
+protected:
+    void Persist() override;
 
 private:
     void Load();
-    void Save();
 
     std::filesystem::path path_;
     std::ostream& diagnostics_;
-    nlohmann::json values_ = nlohmann::json::object();
     bool lastSaveFailed_ = false;  // so a full disk is reported once, not on every change
 };
 

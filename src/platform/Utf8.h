@@ -18,5 +18,9 @@ std::string Prefix(std::string_view text, std::size_t count);
 std::string Sanitize(std::string_view text);
 // The text without its last code point.
 std::string DropLast(std::string_view text);
+// The code points of the text; each malformed byte gives U+FFFD.
+std::u32string Decode(std::string_view text);
+// One code point as UTF-8; values that are no code point give U+FFFD.
+std::string Encode(char32_t codePoint);
 
 }  // namespace Platform::Utf8

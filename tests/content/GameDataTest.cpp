@@ -151,6 +151,11 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
              });
          },
          "templates/units.json", "/templates/1/children", "needs its speed, shield and double-damage marks"},
+        {"shape the renderer has not",
+         [](DataFixture& f) {
+             f.Edit("templates/platforms.json", [](json& j) { j["templates"][0]["mesh"]["shape"] = "pyramid"; });
+         },
+         "templates/platforms.json", "/templates/0/mesh/shape", "no shape named \"pyramid\""},
         {"control bound to no such operation",
          [](DataFixture& f) {
              f.Edit("scenes/menu.json", [](json& j) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../physics/Physics.h"
+#include "../ui/CanvasItems.h"
 
 namespace Platform {
 
@@ -152,6 +153,8 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     to.panel = from.panel;
     to.toggle = from.toggle;
     to.textField = from.textField;
+    to.mesh = from.mesh;
+    to.tint = from.tint;
     to.behaviours.reserve(from.behaviours.size());
     for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
 
@@ -204,6 +207,12 @@ void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, cons
     for (ObjectRef ref : created)
         for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_))
             if (scene.Exists(ref)) listener(ref);
+    // A new interface layer goes where the screen wants it straight away.
+    for (ObjectRef ref : created)
+        if (scene.Exists(ref) && scene.Get(ref).canvas) {
+            PlaceCanvasesIfNeeded(true);
+            break;
+        }
 }
 
 void Engine::Register(Behaviour& b, ObjectRef ref, std::uint32_t slot) {
@@ -307,6 +316,7 @@ void Engine::LoadSceneNow(int index) {
     UnloadScene();
     activeScene_ = index;
     it->second(*this);
+    PlaceCanvasesIfNeeded(true);
 }
 
 int Engine::AddCreationListener(CreationListener listener) {
@@ -331,6 +341,8 @@ void Engine::Frame(float deltaSeconds) {
     time.deltaTime = dt * time.timeScale;
     time.time += time.deltaTime;
     if (services_.pointer) pointer = services_.pointer->Sample(time.time);
+    PlaceCanvasesIfNeeded(false);
+    AdvanceClocks();
 
     StartPending();
     RunFixedSteps();
@@ -343,10 +355,36 @@ void Engine::Frame(float deltaSeconds) {
         UnloadScene();
         activeScene_ = index;
         sceneBuilders_.at(index)(*this);
+        PlaceCanvasesIfNeeded(true);
     }
     CompactBehaviours();
     if (onRender) onRender();
     ++time.frameCount;
+}
+
+void Engine::AdvanceClocks() {
+    const float dt = time.deltaTime;
+    scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
+        if (o.isTemplate) return;
+        if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
+        if (!o.particles) return;
+        ParticleEffect& effect = *o.particles;
+        const bool active = scene.ActiveInHierarchy(ref);
+        // Like a freshly shown object, a boost mark that is switched on plays
+        // from its start; before any Start, so a behaviour may stop it there.
+        if (active && !effect.awake && effect.playOnStart)
+            effect.Play();
+        else if (active && effect.playing)
+            effect.time += dt;
+        effect.awake = active;
+    });
+}
+
+void Engine::PlaceCanvasesIfNeeded(bool force) {
+    // Only when something can have moved them: a new screen or new layers.
+    if (!force && screen == placedScreen_) return;
+    PlaceCanvases(scene, screen, canvasReference);
+    placedScreen_ = screen;
 }
 
 void Engine::StartPending() {

@@ -2,7 +2,10 @@
 // time, random numbers and the services the game talks to.
 //
 // One frame (Frame(dt)), in this order:
-//   1. sample the pointer; clamp dt to maximumDeltaTime and scale it
+//   1. sample the pointer; clamp dt to maximumDeltaTime and scale it; centre
+//      the interface layers on a screen that changed; animation and particle
+//      clocks advance by the frame time, and effects that play on start begin
+//      once their object is active (before any Start, which may stop them)
 //   2. start behaviours that have not started (objects active), in creation order
 //   3. fixed steps: as many 0.02 s steps as the accumulated time asks for; each
 //      runs the fixed-step hooks (contacts) and then every FixedUpdate
@@ -10,6 +13,7 @@
 //   5. delayed invocations and delayed destructions that are due, by due time
 //   6. end-of-frame destruction: destruction hooks run, then objects are freed
 //   7. a pending scene load: unload everything not kept alive, build the scene
+//      (its interface layers centred on the screen at once)
 //   8. render hook
 #pragma once
 
@@ -148,8 +152,11 @@ public:
     Telemetry telemetry;
     PointerState pointer;
     // The screen in pixels: cameras project into it and the interface is laid
-    // out in it. A window sets it to its drawable size.
+    // out in it. A window sets it to its drawable size, or (see FitScreen) to
+    // a size of the same shape that holds the reference screen.
     Vec2 screen{1080, 1920};
+    // The screen the interface is authored for: each canvas is kept centred on `screen`.
+    Vec2 canvasReference{1080, 1920};
 
     ISettingsStore& settings() { return *services_.settings; }
     IHaptics& haptics() { return *services_.haptics; }
@@ -183,6 +190,8 @@ private:
     void DestroyNow(const std::vector<ObjectRef>& roots);
     void UnloadScene();
     void CompactBehaviours();
+    void AdvanceClocks();
+    void PlaceCanvasesIfNeeded(bool force);
     template <class Fn>
     void ForEachBehaviour(Fn&& fn);
 
@@ -205,6 +214,7 @@ private:
     int activeScene_ = -1;
     int pendingScene_ = -1;
     double fixedAccumulator_ = 0;
+    Vec2 placedScreen_{0, 0};  // the screen the interface layers were last centred on
     bool inFrame_ = false;
     std::uint64_t behaviourOrder_ = 0;
     // Last, so it goes first: it unregisters its creation listener on the way out.

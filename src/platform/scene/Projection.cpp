@@ -8,6 +8,23 @@
 
 namespace Platform {
 
+namespace {
+
+constexpr float kNarrowestAspect = 9.0f / 16.0f;
+
+// 1 / tan(half the vertical field of view).
+float FocalLength(const Camera& camera, float aspect) {
+    return 1.0f / std::tan(glm::radians(VerticalFieldOfView(camera, aspect)) * 0.5f);
+}
+
+}  // namespace
+
+float VerticalFieldOfView(const Camera& camera, float aspect) {
+    if (!(aspect > 0) || aspect >= kNarrowestAspect) return camera.fieldOfView;
+    const float halfHeight = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * kNarrowestAspect / aspect;
+    return glm::degrees(2.0f * std::atan(halfHeight));
+}
+
 Mat4 ViewMatrix(const Scene& scene, ObjectRef camera) {
     const Quat q = scene.WorldRotation(camera);
     const Vec3 eye = scene.WorldPosition(camera);
@@ -27,7 +44,8 @@ Mat4 ViewMatrix(const Scene& scene, ObjectRef camera) {
 }
 
 Mat4 ProjectionMatrix(const Camera& camera, float aspect) {
-    return glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearPlane, camera.farPlane);
+    return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(camera, aspect)), aspect, camera.nearPlane,
+                                 camera.farPlane);
 }
 
 Vec3 WorldToScreenPoint(const Scene& scene, CameraRef camera, Vec2 screen, Vec3 world) {
@@ -37,8 +55,8 @@ Vec3 WorldToScreenPoint(const Scene& scene, CameraRef camera, Vec2 screen, Vec3 
     // Perspective divide by the depth itself, so a point behind the camera
     // still lands on a defined (mirrored) pixel instead of dividing by zero.
     const float d = std::abs(depth) > 1e-6f ? depth : 1e-6f;
-    const float f = 1.0f / std::tan(glm::radians(lens.fieldOfView) * 0.5f);
     const float aspect = screen.x / screen.y;
+    const float f = FocalLength(lens, aspect);
     const float ndcX = eye.x * f / (aspect * d);
     const float ndcY = eye.y * f / d;
     return Vec3((ndcX * 0.5f + 0.5f) * screen.x, (ndcY * 0.5f + 0.5f) * screen.y, depth);
@@ -46,8 +64,8 @@ Vec3 WorldToScreenPoint(const Scene& scene, CameraRef camera, Vec2 screen, Vec3 
 
 Ray ScreenPointToRay(const Scene& scene, CameraRef camera, Vec2 screen, Vec2 pixel) {
     const Camera& lens = *scene.Get(camera.object).camera;
-    const float f = 1.0f / std::tan(glm::radians(lens.fieldOfView) * 0.5f);
     const float aspect = screen.x / screen.y;
+    const float f = FocalLength(lens, aspect);
     const float ndcX = pixel.x / screen.x * 2.0f - 1.0f;
     const float ndcY = pixel.y / screen.y * 2.0f - 1.0f;
     const Quat q = scene.WorldRotation(camera.object);
@@ -56,11 +74,16 @@ Ray ScreenPointToRay(const Scene& scene, CameraRef camera, Vec2 screen, Vec2 pix
 }
 
 CameraRef FindMainCamera(const Scene& scene) {
-    for (ObjectRef ref : scene.Objects()) {
-        const SceneObject& o = scene.Get(ref);
-        if (!o.isTemplate && o.camera && scene.ActiveInHierarchy(ref)) return CameraRef{ref};
-    }
-    return {};
+    // The earliest made, by a scan rather than a sort: the renderer asks every frame.
+    ObjectRef best;
+    std::uint64_t bestSerial = 0;
+    scene.ForEachObject([&](ObjectRef ref, const SceneObject& o) {
+        if (o.isTemplate || !o.camera || (!best.IsNull() && o.serial > bestSerial)) return;
+        if (!scene.ActiveInHierarchy(ref)) return;
+        best = ref;
+        bestSerial = o.serial;
+    });
+    return CameraRef{best};
 }
 
 }  // namespace Platform

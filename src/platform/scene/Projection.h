@@ -18,6 +18,12 @@ struct Ray {
     Vec3 direction{0, 0, 1};  // unit length
 };
 
+// The vertical field of view a camera has on a screen of this aspect (width /
+// height). Fields of view are authored for a 9:16 portrait screen; on a
+// narrower one the view widens so that what a 9:16 screen shows across still
+// fits, instead of being cut off at the sides. Wider screens keep it.
+float VerticalFieldOfView(const Camera& camera, float aspect);
+
 // World to camera space: x right, y up, z forward (depth), in world units.
 Mat4 ViewMatrix(const Scene& scene, ObjectRef camera);
 // Camera space to clip space for a drawing API whose depth runs -1 to 1.

@@ -79,6 +79,17 @@ std::vector<ObjectRef> Scene::Objects() const {
     return out;
 }
 
+std::vector<ObjectRef> Scene::Roots() const {
+    std::vector<ObjectRef> out;
+    for (std::uint32_t i = 1; i < objects_.size(); ++i) {
+        const SceneObject& o = objects_[i];
+        if (o.alive && !o.isTemplate && o.parent.IsNull()) out.push_back(ObjectRef{i, o.generation});
+    }
+    std::sort(out.begin(), out.end(),
+              [this](ObjectRef a, ObjectRef b) { return objects_[a.index].serial < objects_[b.index].serial; });
+    return out;
+}
+
 ObjectRef Scene::Child(ObjectRef ref, std::size_t index) const {
     const auto& children = Get(ref).children;
     if (index >= children.size()) {
@@ -158,8 +169,12 @@ bool Scene::ActiveInHierarchy(ObjectRef ref) const {
 
 Mat4 Scene::LocalMatrix(ObjectRef ref) const {
     const SceneObject& o = Get(ref);
-    Mat4 m = glm::translate(Mat4(1.0f), o.localPosition) * glm::mat4_cast(o.localRotation);
-    return glm::scale(m, o.localScale);
+    // Translate * rotate * scale, written out: the same bits as multiplying the
+    // three matrices (every product skipped is by an exact 0 or 1), at a
+    // fraction of the cost for the renderer, which asks for every object every frame.
+    const glm::mat3 r = glm::mat3_cast(o.localRotation);
+    return Mat4(glm::vec4(r[0] * o.localScale.x, 0), glm::vec4(r[1] * o.localScale.y, 0),
+                glm::vec4(r[2] * o.localScale.z, 0), glm::vec4(o.localPosition, 1));
 }
 
 Mat4 Scene::WorldMatrix(ObjectRef ref) const {

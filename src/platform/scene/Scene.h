@@ -58,6 +58,20 @@ public:
 
     // Every live object (templates included) in creation order.
     std::vector<ObjectRef> Objects() const;
+    // Every live object (templates included) in storage order, without sorting:
+    // for passes whose outcome does not depend on the order.
+    template <class Fn>
+    void ForEachObject(Fn&& fn) {
+        for (std::uint32_t i = 1; i < objects_.size(); ++i)
+            if (objects_[i].alive) fn(ObjectRef{i, objects_[i].generation}, objects_[i]);
+    }
+    template <class Fn>
+    void ForEachObject(Fn&& fn) const {
+        for (std::uint32_t i = 1; i < objects_.size(); ++i)
+            if (objects_[i].alive) fn(ObjectRef{i, objects_[i].generation}, objects_[i]);
+    }
+    // Scene roots (templates aside) in creation order.
+    std::vector<ObjectRef> Roots() const;
     std::size_t ObjectCount() const { return liveCount_; }
 
     // Hierarchy.

@@ -39,6 +39,8 @@ struct SceneObject {
     std::optional<Panel> panel;
     std::optional<Toggle> toggle;
     std::optional<TextField> textField;
+    std::optional<MeshRenderer> mesh;
+    std::optional<Tint> tint;
 
     // Slots are never reused within an object; removed behaviours leave a hole.
     std::vector<std::unique_ptr<Behaviour>> behaviours;

@@ -64,6 +64,26 @@ struct ParticleEffect {
     bool playing = false;
     float time = 0;      // seconds since it started playing
     bool playOnStart = true;
+    bool awake = false;  // active in the scene at the last clock step: playOnStart replays on each activation
+
+    void Play() {
+        playing = true;
+        time = 0;
+    }
+    void Stop() { playing = false; }
+};
+
+// A shape the renderer draws at the object. Surfaces of the shape marked as
+// the wearer's take the nearest Tint at or above the object, else `color`.
+struct MeshRenderer {
+    std::string shape;  // one of the renderer's shapes, by name
+    Color color{1, 1, 1, 1};
+    bool enabled = true;
+};
+
+// The colour an assembly wears (a crowd's), handed down to every shape below it.
+struct Tint {
+    Color color{1, 1, 1, 1};
 };
 
 // A perspective camera looking along its object's +z, y up.
@@ -79,6 +99,7 @@ struct Camera {
 // placement of its ancestors does not apply to it, their activity does.
 struct Canvas {
     int order = 0;  // higher layers are drawn over lower ones
+    Vec2 placed{0, 0};  // the offset the screen layout last added to the object's position
 };
 
 // A rectangle of the interface, centred on its object; taps land on the
@@ -109,6 +130,8 @@ THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
 THRONG_REFLECT(TextLabel, text, color, size)
 THRONG_REFLECT(Animator, states)
 THRONG_REFLECT(ParticleEffect, effect, playOnStart)
+THRONG_REFLECT(MeshRenderer, shape, color, enabled)
+THRONG_REFLECT(Tint, color)
 THRONG_REFLECT(Camera, fieldOfView, nearPlane, farPlane)
 THRONG_REFLECT(Canvas, order)
 THRONG_REFLECT(Panel, size, color, tappable)

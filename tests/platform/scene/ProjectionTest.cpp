@@ -63,3 +63,39 @@ TEST(Projection, TheMainCameraIsTheFirstActiveOne) {
     engine.scene.Get(on).camera = Camera{};
     EXPECT_EQ(FindMainCamera(engine.scene).object, on);
 }
+
+TEST(Projection, ANarrowPhoneSeesAsFarAcrossAsTheTallestAuthoredScreenAndAWideOneAsHigh) {
+    CameraScene s;
+    const Scene& scene = s.engine.scene;
+    const CameraRef cam{s.camera};
+    const Vec3 eye = scene.WorldPosition(s.camera);
+    const Quat q = scene.WorldRotation(s.camera);
+    // Where the 9:16 screen's right edge falls, 5 ahead.
+    const float across = 5 * std::tan(glm::radians(30.0f)) * 9 / 16;
+    const float up = 5 * std::tan(glm::radians(30.0f));
+    struct Case {
+        Vec2 screen;
+    };
+    const Case cases[] = {
+        {{1080, 1920}},  // the authored shape
+        {{1080, 2337}},  // a tall phone
+        {{3413, 1920}},  // landscape
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        const Vec3 right = WorldToScreenPoint(scene, cam, c.screen, eye + q * Vec3(across, 0, 5));
+        const Vec3 top = WorldToScreenPoint(scene, cam, c.screen, eye + q * Vec3(0, up, 5));
+        if (c.screen.x / c.screen.y <= 9.0f / 16.0f + 1e-4f)
+            EXPECT_NEAR(right.x, c.screen.x, 0.05f) << "the sides are never cut off";
+        else
+            EXPECT_LT(right.x, c.screen.x - 100);
+        if (c.screen.x / c.screen.y >= 9.0f / 16.0f - 1e-4f)
+            EXPECT_NEAR(top.y, c.screen.y, 0.05f) << "as high as authored";
+        else
+            EXPECT_LT(top.y, c.screen.y - 50) << "the view widened upwards too";
+        // Whatever the shape, projection and rays agree.
+        const Ray ray = ScreenPointToRay(scene, cam, c.screen, c.screen * 0.25f);
+        const Vec3 back = WorldToScreenPoint(scene, cam, c.screen, ray.origin + ray.direction * 6.0f);
+        EXPECT_TRUE(Near(Vec3(back.x, back.y, 0), Vec3(c.screen * 0.25f, 0), 2e-2f));
+    }
+}

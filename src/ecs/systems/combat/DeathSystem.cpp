@@ -24,8 +24,12 @@ void DeathSystem::Run() {
         // The crowd is recounted from the leader's children on the next run, and
         // if this was its last unit, the killer named here is credited.
         if (hasLeader) _world->Get<UnitsChangedEvent>(c.parentEntity).playerId = death.playerId;
-        // The body stays where it fell while the crowd moves on.
-        if (scene.Exists(c.sceneObject)) scene.Detach(c.sceneObject);
+        // The body stays where it fell while the crowd moves on, still in its crowd's colour.
+        if (scene.Exists(c.sceneObject)) {
+            for (ObjectRef at = c.sceneObject; !at.IsNull() && !scene.Get(c.sceneObject).tint; at = scene.Parent(at))
+                if (scene.Get(at).tint) scene.Get(c.sceneObject).tint = scene.Get(at).tint;
+            scene.Detach(c.sceneObject);
+        }
         if (auto* controller = _engine->Resolve<UnitController>(c.unitController)) controller->Die(death.range);
 
         if (_engine->random.Range(0, kRewardDraws) >= kFirstReward) {

@@ -89,6 +89,8 @@ void UnitParentInitSystem::InitCrowd(Entity leader, GameSetupComponent& game, co
 
     crowd.playerName = CrowdName(*_engine, game, crowd.playerId);
     crowd.playerColor = CrowdColor(game, crowd.playerId);
+    // Every unit below the leader wears the crowd's colour, recruits included.
+    if (scene.Exists(crowd.transform)) scene.Get(crowd.transform.object).tint = Platform::Tint{crowd.playerColor};
 
     if (scene.Exists(crowd.transform))
         if (auto* controller = _engine->GetBehaviour<UnitParentController>(crowd.transform.object)) {

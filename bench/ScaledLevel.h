@@ -1,0 +1,50 @@
+// A late level of the bundled data scaled to about N units: rival crowds of 25
+// units of every type, a tenth as many neutrals, and an arena whose area grows
+// with the units so the density stays that of a late level. Loaded into the
+// engine with the level template ready to start.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "content/GameData.h"
+#include "ecs/frame/GameBehaviours.h"
+#include "ecs/frame/Providers.h"
+#include "scene/Engine.h"
+
+namespace Bench {
+
+inline constexpr int kUnitsPerCrowd = 25;
+
+struct ScaledLevel {
+    Platform::TemplateRef level;
+    int units = 0;  // placed at the start, the player's included
+};
+
+// areaPerUnit: square world units of arena per placed unit.
+inline ScaledLevel LoadScaledLevel(Platform::Engine& engine, int wanted, float areaPerUnit) {
+    Platform::BehaviourRegistry registry;
+    Ecs::RegisterGameBehaviours(registry);
+    Content::GameData data;
+    Content::DataErrors errors;
+    if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
+        throw std::runtime_error("bundled data does not load: " + errors.front().ToString());
+    Content::RegisterScenes(engine, data);
+
+    ScaledLevel out{data.levelsRandom.back(), 0};
+    auto& values = engine.GetBehaviour<Ecs::LevelProvider>(out.level.object)->value;
+    const int perType = std::max(1, (wanted / kUnitsPerCrowd + 2) / 3);
+    values.randomEnemyCount = false;
+    values.enemyCount = {perType, perType, perType};
+    values.enemyUnitsMin = values.enemyUnitsMax = kUnitsPerCrowd;
+    const int placed = 3 * perType * kUnitsPerCrowd;
+    values.bounds = 0.5f * std::sqrt(areaPerUnit * static_cast<float>(placed)) + 0.5f;
+    values.neutralsCount = placed / 10;
+    // Crowds beyond the authored names are called "Crowd N": what is measured is
+    // the simulation, not the names.
+    out.units = placed + values.playerUnitsCount;
+    return out;
+}
+
+}  // namespace Bench

@@ -1,0 +1,57 @@
+#include "GameView.h"
+
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+
+#include "content/GameData.h"
+#include "ui/CanvasItems.h"
+#include "ui/Controls.h"
+
+namespace App {
+
+using namespace Platform;
+
+GameView::GameView(const std::string& dataDir) {
+    std::string error;
+    font_ = Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error);
+    if (!font_) throw std::runtime_error(error);
+    builder_ = std::make_unique<Render::FrameBuilder>(font_.get());
+    renderer_ = std::make_unique<Gl::GlRenderer>(font_.get());
+}
+
+float GameView::Fit(Engine& engine, Vec2 framebuffer) {
+    const ScreenFit fit = FitScreen(framebuffer, engine.canvasReference);
+    engine.screen = fit.screen;
+    return fit.pixelsPerUnit;
+}
+
+void GameView::Draw(Engine& engine, Vec2 framebuffer) {
+    builder_->Build(engine.scene, engine.screen, list_);
+    renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+}
+
+bool CheckFont(const std::string& dataDir, std::ostream& err) {
+    std::string error;
+    if (Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error)) return true;
+    err << "throng: " << error << "\n";
+    return false;
+}
+
+bool EnterScene(Engine& engine, const std::string& scene) {
+    engine.LoadSceneNow(Content::kMenuScene);
+    if (scene != "game") return true;
+    // The menu starts in its first frame; then its start control is tapped, as a player would.
+    engine.Frame(1.0f / 60.0f);
+    for (ObjectRef ref : engine.scene.Objects()) {
+        const SceneObject& o = engine.scene.Get(ref);
+        if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
+        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == "StartLevel") {
+            DeliverTap(engine, ref);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace App

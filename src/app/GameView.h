@@ -1,0 +1,50 @@
+// What puts the engine's scene on a GL framebuffer: the bundled font, the
+// frame builder and the renderer, and the fit of the interface to the size.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "gl/GlRenderer.h"
+#include "render/DrawList.h"
+#include "render/Font.h"
+#include "render/FrameBuilder.h"
+#include "scene/Engine.h"
+
+namespace App {
+
+// The font every label is set in, inside the data directory.
+inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
+
+class GameView {
+public:
+    // Needs a current GL ES 3.0 context. Throws std::runtime_error naming the
+    // font file and the reason when it cannot be read.
+    explicit GameView(const std::string& dataDir);
+
+    // Sets the engine's screen for a framebuffer of this size; returns the
+    // framebuffer pixels per screen pixel.
+    static float Fit(Platform::Engine& engine, Platform::Vec2 framebuffer);
+    // Draws the scene into the framebuffer bound now.
+    void Draw(Platform::Engine& engine, Platform::Vec2 framebuffer);
+
+    const Platform::Render::DrawList& LastList() const { return list_; }
+    const Platform::Gl::RenderStats& LastStats() const { return renderer_->LastFrame(); }
+
+private:
+    std::unique_ptr<Platform::Render::Font> font_;
+    std::unique_ptr<Platform::Render::FrameBuilder> builder_;
+    std::unique_ptr<Platform::Gl::GlRenderer> renderer_;
+    Platform::Render::DrawList list_;
+};
+
+// Whether the bundled font can be read, saying why not on `err`: bad data, to
+// be told before any window opens.
+bool CheckFont(const std::string& dataDir, std::ostream& err);
+
+// Builds the menu and, for "game", taps its start control, so the stored level
+// loads at the end of the next frame. False when the menu has no start control.
+bool EnterScene(Platform::Engine& engine, const std::string& scene);
+
+}  // namespace App

@@ -1,0 +1,268 @@
+// The browser's entry point: the game in a canvas that fills the page, one
+// engine frame per animation frame, the first finger as the pointer, settings
+// in local storage, haptics through vibration and analytics on the console.
+// ?seed=N fixes the random generator; ?autoplay=1 hands the player's crowd to
+// the autoplay bot, while taps on the screen still reach the controls.
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "AutoplayBot.h"
+#include "GameView.h"
+#include "HeadlessRunner.h"
+#include "content/GameData.h"
+#include "ecs/components/Records.h"
+#include "ecs/frame/ECSGameController.h"
+#include "ecs/frame/GameBehaviours.h"
+#include "menu/MenuController.h"
+#include "menu/UnitMenuController.h"
+#include "scene/Projection.h"
+#include "ui/CanvasItems.h"
+#include "ui/Controls.h"
+#include "ui/Picking.h"
+#include "web/Browser.h"
+#include "web/BrowserSettingsStore.h"
+#include "web/ConsoleAnalytics.h"
+#include "web/VibrationHaptics.h"
+
+namespace {
+
+using namespace Platform;
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kDataDir = "/data";  // where the packed data is mounted
+// Rendering at more than twice the page's pixels costs a phone fill rate
+// that no one can see.
+constexpr double kMaxPixelRatio = 2.0;
+
+struct WebGame {
+    BrowserPointer pointer;
+    std::unique_ptr<App::AutoplayBot> bot;  // steers instead of the finger when asked for
+    Browser::LocalStorage storage;
+    BrowserSettingsStore settings{storage, "throng.settings",
+                                  [](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Warn, line); }};
+    VibrationHaptics haptics{[](const std::vector<int>& pattern) { Browser::Vibrate(pattern); }};
+    ConsoleAnalytics analytics{[](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Log, line); }};
+    Browser::ConsoleLog log;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<App::GameView> view;
+    TapGesture taps;
+    Browser::CanvasSize canvas;  // as of the latest frame
+    float pixelsPerUnit = 1;
+    bool typing = false;  // the page's keyboard input is on
+    Content::GameData data;
+    std::uint64_t seed = 1;
+    double lastFrameMs = 0;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+};
+
+WebGame* game = nullptr;
+
+std::uint64_t SeedFromPage() {
+    const std::string asked = Browser::QueryParameter("seed");
+    if (!asked.empty()) return std::strtoull(asked.c_str(), nullptr, 10);
+    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9E3779B97F4A7C15ull;
+}
+
+// Keeps the page's keyboard input on while a text field of the game is focused.
+void FollowTyping(Engine& engine) {
+    TextFieldControl* field = FocusedTextField(engine);
+    if (!field) {
+        if (game->typing) Browser::EndTyping();
+        game->typing = false;
+        return;
+    }
+    const auto text = [&] { return engine.scene.Get(field->object()).textField->text; };
+    if (!game->typing) Browser::BeginTyping(text());
+    game->typing = true;
+    if (std::optional<std::string> typed = Browser::TakeTyped()) {
+        field->SetText(*typed);
+        // The field's limit may have cut it; the page shows what the game kept.
+        if (text() != *typed) Browser::BeginTyping(text());
+    }
+    if (Browser::TakeTypingEnded()) {
+        field->Focus(false);
+        Browser::EndTyping();
+        game->typing = false;
+    }
+}
+
+void Frame() {
+    const double now = emscripten_get_now();
+    // The engine clamps a long gap (a tab in the background) to a tenth of a second.
+    const float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.0f / 60.0f;
+    game->lastFrameMs = now;
+
+    // Every frame, so a turn of the phone or a resized window is followed at once.
+    const Browser::CanvasSize canvas = Browser::FitCanvas(kCanvas, kMaxPixelRatio);
+    Engine& engine = *game->engine;
+    game->canvas = canvas;
+    game->pixelsPerUnit = App::GameView::Fit(engine, canvas.pixels);
+    game->pointer.SetCanvasSize(canvas.css, canvas.pixels);
+    game->pointer.SetPixelsPerUnit(game->pixelsPerUnit);
+
+    try {
+        engine.Frame(dt);
+        // With the bot steering, the finger is sampled here for taps alone.
+        const PointerState finger = game->bot ? game->pointer.Sample(engine.time.time) : engine.pointer;
+        Vec2 at;
+        if (game->taps.Update(finger, &at)) TapAt(engine, at);
+        FollowTyping(engine);
+        game->view->Draw(engine, canvas.pixels);
+    } catch (const std::exception& e) {
+        // A fault in play is a bug: stop with its reason on the console rather
+        // than run on from a half-finished frame.
+        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, std::string("throng: ") + e.what());
+        emscripten_cancel_main_loop();
+    }
+}
+
+bool Start() {
+    game = new WebGame;
+    game->seed = SeedFromPage();
+
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_TRUE;
+    game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (game->gl <= 0) {
+        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: this browser offers no WebGL 2");
+        return false;
+    }
+    emscripten_webgl_make_context_current(game->gl);
+
+    EngineServices services;
+    services.settings = &game->settings;
+    services.haptics = &game->haptics;
+    services.analytics = &game->analytics;
+    services.log = &game->log;
+    services.pointer = &game->pointer;
+    if (Browser::QueryParameter("autoplay") == "1") {
+        game->bot = std::make_unique<App::AutoplayBot>(game->seed);
+        services.pointer = game->bot.get();
+    }
+    game->engine = std::make_unique<Engine>(services, game->seed);
+    if (game->bot) game->bot->Watch(*game->engine);
+    game->view = std::make_unique<App::GameView>(kDataDir);
+
+    BehaviourRegistry registry;
+    Ecs::RegisterGameBehaviours(registry);
+    Content::DataErrors errors;
+    if (!Content::LoadGameData(*game->engine, registry, kDataDir, game->data, errors)) {
+        for (const auto& e : errors) Browser::ConsoleWrite(Browser::ConsoleLevel::Error, e.ToString());
+        return false;
+    }
+    Content::RegisterScenes(*game->engine, game->data);
+    Browser::ListenForPointer(kCanvas, game->pointer);
+    game->engine->LoadSceneNow(Content::kMenuScene);
+    return true;
+}
+
+// Where a player would touch to reach each control on screen, and each shop
+// model, in the engine's screen pixels.
+nlohmann::ordered_json TapTargets(Engine& engine) {
+    using json = nlohmann::ordered_json;
+    json controls = json::array();
+    std::vector<CanvasItem> items;
+    CollectCanvasItems(engine.scene, items);
+    for (const CanvasItem& item : items) {
+        const SceneObject& o = engine.scene.Get(item.object);
+        if (!o.panel || !o.panel->tappable) continue;
+        std::string operation;
+        if (auto* button = engine.GetBehaviour<Button>(item.object)) operation = button->operation;
+        else if (auto* toggle = engine.GetBehaviour<ToggleControl>(item.object)) operation = toggle->operation;
+        else if (auto* field = engine.GetBehaviour<TextFieldControl>(item.object)) operation = field->operation;
+        else continue;
+        json control = {{"name", o.name}, {"operation", operation}, {"x", item.position.x}, {"y", item.position.y},
+                        {"w", o.panel->size.x * item.scale.x}, {"h", o.panel->size.y * item.scale.y}};
+        if (o.toggle) control["isOn"] = o.toggle->isOn;
+        if (o.textField) control["text"] = o.textField->text;
+        controls.push_back(control);
+    }
+    json models = json::array();
+    const CameraRef camera = FindMainCamera(engine.scene);
+    for (ObjectRef ref : engine.scene.Objects()) {
+        if (engine.scene.Get(ref).isTemplate || !engine.scene.ActiveInHierarchy(ref) || camera.IsNull()) continue;
+        auto* model = engine.GetBehaviour<Ecs::UnitMenuController>(ref);
+        if (!model) continue;
+        // A little above the feet, which the ground shares: a soldier is small.
+        const Vec3 centre = engine.scene.WorldPosition(ref) + Vec3(0, 0.12f, 0);
+        const Vec3 at = WorldToScreenPoint(engine.scene, camera, engine.screen, centre);
+        models.push_back({{"unitType", model->unitType}, {"x", at.x}, {"y", at.y}});
+    }
+    json menu = nullptr;
+    for (ObjectRef ref : engine.scene.Objects())
+        if (auto* controller = engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<Ecs::MenuController>(ref))
+            menu = {{"selectedUnit", controller->selectedUnit}, {"currentLvl", controller->currentLvl}};
+    return json{{"controls", controls}, {"shopModels", models}, {"menu", menu}};
+}
+
+// Where the neutrals still waiting to be recruited stand, as (x, z).
+nlohmann::ordered_json NeutralPositions(Engine& engine) {
+    auto out = nlohmann::ordered_json::array();
+    for (ObjectRef ref : engine.scene.Objects()) {
+        if (engine.scene.Get(ref).isTemplate) continue;
+        auto* controller = engine.GetBehaviour<Ecs::ECSGameController>(ref);
+        if (!controller || !controller->world) continue;
+        EcsWorld& world = *controller->world;
+        for (Entity e : world.GetFilter(RecordMask::Of<Ecs::NeutralTag>(), RecordMask::Of<Ecs::HealthComponent>())) {
+            const ObjectRef neutral = world.Get<Ecs::NeutralTag>(e).sceneObject;
+            if (!engine.scene.Exists(neutral)) continue;
+            const Vec3 p = engine.scene.WorldPosition(neutral);
+            out.push_back({p.x, p.z});
+        }
+        break;
+    }
+    return out;
+}
+
+}  // namespace
+
+// For tests and for a developer's console: the running game as one JSON text,
+// the headless summary's fields plus the page's own: the canvas and its fit,
+// the stored settings, what can be tapped and where the neutrals are.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
+    static std::string text;
+    if (!game || !game->engine) return "{}";
+    Engine& engine = *game->engine;
+    ISettingsStore& settings = engine.settings();
+    auto summary = App::Summarise(engine, game->seed, settings.GetInt("CurrentLevel", 0), 0);
+    summary["scene"] = engine.ActiveScene();
+    summary["canvas"] = {{"css", {game->canvas.css.x, game->canvas.css.y}},
+                         {"pixels", {game->canvas.pixels.x, game->canvas.pixels.y}},
+                         {"pixelsPerUnit", game->pixelsPerUnit}};
+    summary["screen"] = {engine.screen.x, engine.screen.y};
+    summary["settings"] = {{"CurrentLevel", settings.GetInt("CurrentLevel", 0)},
+                           {"Coins", settings.GetInt("Coins", 0)},
+                           {"NickName", settings.GetString("NickName", "Player")},
+                           {"Vibration", settings.GetInt("Vibration", 1)},
+                           {"AoeCircles", settings.GetInt("AoeCircles", 0)},
+                           {"AoeCirclesPlayer", settings.GetInt("AoeCirclesPlayer", 1)}};
+    summary["neutralsAt"] = NeutralPositions(engine);
+    const auto targets = TapTargets(engine);
+    for (const auto& [key, value] : targets.items()) summary[key] = value;
+    text = summary.dump();
+    return text.c_str();
+}
+
+int main() {
+    try {
+        if (!Start()) return 1;
+    } catch (const std::exception& e) {
+        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, std::string("throng: ") + e.what());
+        return 1;
+    }
+    emscripten_set_main_loop(Frame, 0, 1);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Draws a DrawList with OpenGL ES 3.0: one instanced call per mesh batch and
+// one call each for ribbons, shadows, particles and the interface.
+// Needs a current GL ES 3.0 (or WebGL 2) context for its whole life.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "../render/DrawList.h"
+#include "../render/Font.h"
+
+namespace Platform::Gl {
+
+struct RenderStats {
+    int drawCalls = 0;
+    std::size_t triangles = 0;
+};
+
+class GlRenderer {
+public:
+    // Throws std::runtime_error with the compiler's log when a shader fails.
+    explicit GlRenderer(Render::Font* font);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Draws into the framebuffer bound now, `width` by `height` pixels.
+    void Draw(const Render::DrawList& list, int width, int height);
+    // What the last Draw submitted.
+    const RenderStats& LastFrame() const { return stats_; }
+
+private:
+    struct Programs;
+    void UploadShapes();
+    void UploadAtlas();
+
+    Render::Font* font_;
+    std::unique_ptr<Programs> p_;
+    std::vector<std::uint32_t> shapeFirstIndex_, shapeIndexCount_;
+    std::uint32_t atlasVersion_ = ~0u;
+    RenderStats stats_;
+};
+
+// A framebuffer off the screen, multisampled, for pictures of a given size.
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height, int samples = 4);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    void Bind();
+    // RGBA, top row first, as image files store them.
+    std::vector<std::uint8_t> ReadPixels();
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    int width_, height_;
+    unsigned drawFbo_ = 0, resolveFbo_ = 0, color_ = 0, depth_ = 0, resolveColor_ = 0;
+};
+
+}  // namespace Platform::Gl

@@ -1,0 +1,148 @@
+// GLSL ES 3.00 sources, so the same program runs on GL ES 3 and WebGL 2.
+#pragma once
+
+namespace Platform::Gl::Shaders {
+
+// Shapes, instanced: the per-instance model matrix and the wearer's colour.
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aTintGlow;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProjection;
+out vec3 vColor;
+out vec3 vNormal;
+out float vGlow;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    // The inverse transpose keeps normals right under squashing and mirroring.
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vColor = mix(aColor.rgb, iColor.rgb, aTintGlow.x);
+    vGlow = aTintGlow.y;
+    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vColor;
+in vec3 vNormal;
+in float vGlow;
+uniform vec3 uLight;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float sun = max(dot(n, uLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = vColor * (0.38 + 0.22 * sky + 0.55 * sun);
+    fragColor = vec4(mix(lit, vColor * 1.15 + 0.06, vGlow), 1.0);
+}
+)";
+
+// Soft round sprites: particles facing the camera, shadows flat on the ground.
+inline constexpr const char* kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 p = iPositionSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * iPositionSize.w);
+    vCorner = aCorner;
+    vColor = iColor;
+    gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(#version 300 es
+precision highp float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float f = clamp(1.0 - length(vCorner), 0.0, 1.0);
+    fragColor = vColor * (f * f * (3.0 - 2.0 * f));
+}
+)";
+
+// Ribbons with a premultiplied colour per vertex.
+inline constexpr const char* kLineVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// The interface: rounded boxes and distance-field glyphs in one instanced draw.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iRect;
+layout(location = 2) in vec4 iUv;
+layout(location = 3) in vec4 iColor;
+layout(location = 4) in vec4 iParams;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+    vec2 p = mix(iRect.xy, iRect.zw, aCorner);
+    vHalf = 0.5 * (iRect.zw - iRect.xy);
+    vLocal = (aCorner - 0.5) * (iRect.zw - iRect.xy);
+    // The atlas keeps its top row first: the top of the quad takes the first texel row.
+    vUv = vec2(mix(iUv.x, iUv.z, aCorner.x), mix(iUv.w, iUv.y, aCorner.y));
+    vColor = iColor;
+    vParams = iParams;
+    gl_Position = vec4(p / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    if (vParams.x < 0.5) {
+        float r = vParams.y;
+        vec2 q = abs(vLocal) - abs(vHalf) + vec2(r);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        float cover = clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+        fragColor = vec4(vColor.rgb, vColor.a * cover);
+    } else {
+        float d = texture(uAtlas, vUv).r;
+        float w = max(fwidth(d) * 0.75, 1e-3);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        float o = vParams.z;
+        float rim = o > 0.0 ? smoothstep(0.5 - o - w, 0.5 - o + w, d) * 0.75 : 0.0;
+        vec4 c = mix(vec4(0.0, 0.0, 0.0, rim), vec4(vColor.rgb, 1.0), fill);
+        fragColor = vec4(c.rgb, c.a * vColor.a);
+    }
+}
+)";
+
+}  // namespace Platform::Gl::Shaders

@@ -1,0 +1,68 @@
+// One frame as the GPU will draw it, built from the scene without touching
+// the GPU: the backend uploads these arrays and issues one draw call per
+// mesh batch and one for each other non-empty list, so the number of calls
+// depends on which shapes are in view, never on how many of them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "../Math.h"
+#include "Effects.h"
+#include "Shapes.h"
+
+namespace Platform::Render {
+
+struct MeshInstance {
+    Mat4 model{1.0f};
+    Color color{1, 1, 1, 1};  // the wearer's colour
+};
+
+// Instances of one shape that wind the same way: a mirroring placement turns
+// the triangles inside out, so they are drawn with the other face culled.
+struct MeshBatch {
+    ShapeId shape = kNoShape;
+    bool mirrored = false;
+    std::uint32_t first = 0;  // into DrawList::instances
+    std::uint32_t count = 0;
+};
+
+struct LineVertex {
+    Vec3 position{0, 0, 0};
+    Color color;
+};
+
+// A rectangle of the interface, in the engine's screen pixels (y up).
+struct UiQuad {
+    static constexpr float kBox = 0, kGlyph = 1;
+    Vec2 min{0, 0}, max{0, 0};
+    Vec2 uv0{0, 0}, uv1{0, 0};  // glyphs: the atlas rectangle
+    Color color{1, 1, 1, 1};    // straight alpha
+    float kind = kBox;
+    float radius = 0;    // boxes: corner radius in pixels
+    float outline = 0;   // glyphs: outline width, in distance-field units; 0 for none
+    float unused = 0;
+};
+static_assert(sizeof(UiQuad) == 64, "the quad layout is shared with the shaders");
+
+struct DrawList {
+    Vec2 screen{1080, 1920};
+    Color clear{0.56f, 0.76f, 0.92f, 1};  // the sky, where the ground ends
+
+    bool hasCamera = false;
+    Mat4 view{1.0f}, projection{1.0f};
+    Vec3 eye{0, 0, 0}, right{1, 0, 0}, up{0, 1, 0};  // camera position and screen axes in the world
+
+    std::vector<MeshInstance> instances;  // batch by batch
+    std::vector<MeshBatch> batches;       // by shape, plain before mirrored
+    std::vector<LineVertex> lines;        // triangles, blended
+    std::vector<Sprite> shadows;          // flat on the ground
+    std::vector<Sprite> particles;        // facing the camera
+    std::vector<UiQuad> ui;               // in drawing order: world labels, then each canvas
+
+    void Clear();
+    int DrawCalls() const;
+    std::size_t Triangles() const;
+};
+
+}  // namespace Platform::Render

@@ -1,0 +1,233 @@
+#include "Effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Platform::Render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+enum class Motion {
+    Burst,   // flung out from the centre, pulled down by gravity
+    Rise,    // drifting up from a disc round the centre
+    Orbit,   // circling the centre
+    Ring,    // a ring on the ground that widens
+    Trail,   // left behind along the object's -z as it flies
+    Streak,  // blown back along the object's -x, at its feet
+};
+
+struct Layer {
+    Motion motion = Motion::Burst;
+    int count = 8;
+    float duration = 1;   // seconds one particle lives
+    bool loop = false;
+    Color32 from{255, 255, 255, 255}, to{255, 255, 255, 255};
+    float glow = 0;       // 1: adds light; 0: covers
+    float size0 = 0.05f, size1 = 0.02f;
+    float speed = 1;      // world units per second (Orbit: turns per second)
+    float gravity = 0;    // world units per second squared, downwards
+    float height = 0.05f; // above the object's origin
+    float radius = 0.1f;
+    float stagger = 0;    // one-shot: particles start over this many seconds
+};
+
+struct Effect {
+    std::string name;
+    std::vector<Layer> layers;
+};
+
+const std::vector<Effect>& Effects() {
+    static const std::vector<Effect> effects{
+    {"spawn",
+     {{.motion = Motion::Ring, .count = 28, .duration = 0.7f, .from = {255, 255, 255, 255}, .to = {255, 240, 200, 255},
+       .glow = 0.6f, .size0 = 0.09f, .size1 = 0.03f, .speed = 1.2f, .height = 0.03f, .radius = 0.1f},
+      {.motion = Motion::Rise, .count = 16, .duration = 0.8f, .from = {255, 250, 220, 255}, .to = {255, 210, 90, 255},
+       .glow = 1, .size0 = 0.05f, .size1 = 0.01f, .speed = 0.6f, .height = 0.02f, .radius = 0.35f, .stagger = 0.2f}}},
+    {"pickupTaken",
+     {{.motion = Motion::Rise, .count = 22, .duration = 0.7f, .from = {255, 240, 150, 255}, .to = {255, 170, 40, 255},
+       .glow = 1, .size0 = 0.07f, .size1 = 0.01f, .speed = 0.8f, .height = 0.05f, .radius = 0.2f, .stagger = 0.1f},
+      {.motion = Motion::Ring, .count = 20, .duration = 0.5f, .from = {255, 250, 200, 255}, .to = {255, 200, 60, 255},
+       .glow = 1, .size0 = 0.06f, .size1 = 0.02f, .speed = 0.9f, .height = 0.03f, .radius = 0.1f}}},
+    {"plusOne",
+     {{.motion = Motion::Rise, .count = 10, .duration = 0.6f, .from = {200, 255, 200, 255}, .to = {90, 230, 110, 255},
+       .glow = 1, .size0 = 0.05f, .size1 = 0.01f, .speed = 0.6f, .height = 0.1f, .radius = 0.08f, .stagger = 0.1f}}},
+    {"killPlayer",
+     {{.motion = Motion::Burst, .count = 44, .duration = 1.0f, .from = {255, 236, 120, 255}, .to = {255, 120, 30, 255},
+       .glow = 1, .size0 = 0.1f, .size1 = 0.03f, .speed = 1.8f, .gravity = 2.5f, .height = 0.1f},
+      {.motion = Motion::Ring, .count = 36, .duration = 0.8f, .from = {255, 255, 255, 255}, .to = {255, 220, 120, 255},
+       .glow = 0.8f, .size0 = 0.12f, .size1 = 0.04f, .speed = 2.2f, .height = 0.04f, .radius = 0.2f}}},
+    {"impactSlash",
+     {{.motion = Motion::Burst, .count = 10, .duration = 0.25f, .from = {255, 255, 240, 255}, .to = {255, 230, 160, 255},
+       .glow = 1, .size0 = 0.05f, .size1 = 0.01f, .speed = 0.9f, .height = 0}}},
+    {"impactArrow",
+     {{.motion = Motion::Burst, .count = 8, .duration = 0.35f, .from = {200, 180, 150, 255}, .to = {160, 140, 110, 255},
+       .glow = 0, .size0 = 0.05f, .size1 = 0.02f, .speed = 0.45f, .gravity = 1, .height = 0}}},
+    {"impactBolt",
+     {{.motion = Motion::Burst, .count = 18, .duration = 0.45f, .from = {240, 200, 255, 255}, .to = {150, 70, 255, 255},
+       .glow = 1, .size0 = 0.08f, .size1 = 0.02f, .speed = 1.0f, .height = 0}}},
+    {"carrierDeath",
+     {{.motion = Motion::Burst, .count = 26, .duration = 0.8f, .from = {255, 220, 80, 255}, .to = {240, 160, 30, 255},
+       .glow = 0.7f, .size0 = 0.07f, .size1 = 0.04f, .speed = 1.4f, .gravity = 4, .height = 0.15f},
+      {.motion = Motion::Rise, .count = 12, .duration = 0.8f, .from = {220, 220, 220, 255}, .to = {160, 160, 160, 255},
+       .glow = 0, .size0 = 0.1f, .size1 = 0.16f, .speed = 0.35f, .height = 0.05f, .radius = 0.12f}}},
+    {"slash",
+     {{.motion = Motion::Trail, .count = 6, .duration = 0.15f, .loop = true, .from = {255, 255, 240, 255},
+       .to = {255, 240, 200, 255}, .glow = 1, .size0 = 0.05f, .size1 = 0.02f, .height = 0, .radius = 0.1f}}},
+    {"arrowTrail",
+     {{.motion = Motion::Trail, .count = 6, .duration = 0.2f, .loop = true, .from = {255, 255, 255, 255},
+       .to = {220, 220, 220, 255}, .glow = 1, .size0 = 0.025f, .size1 = 0.01f, .height = 0, .radius = 0.2f}}},
+    {"boltTrail",
+     {{.motion = Motion::Trail, .count = 10, .duration = 0.3f, .loop = true, .from = {230, 190, 255, 255},
+       .to = {140, 60, 255, 255}, .glow = 1, .size0 = 0.07f, .size1 = 0.02f, .height = 0, .radius = 0.25f}}},
+    {"speedMark",
+     {{.motion = Motion::Streak, .count = 8, .duration = 0.4f, .loop = true, .from = {255, 240, 140, 255},
+       .to = {255, 200, 30, 255}, .glow = 1, .size0 = 0.035f, .size1 = 0.01f, .height = 0.03f, .radius = 0.18f}}},
+    {"shieldMark",
+     {{.motion = Motion::Orbit, .count = 8, .duration = 1.0f, .loop = true, .from = {200, 250, 255, 255},
+       .to = {90, 210, 255, 255}, .glow = 1, .size0 = 0.035f, .size1 = 0.035f, .speed = 0.8f, .height = 0.09f,
+       .radius = 0.09f}}},
+    {"damageMark",
+     {{.motion = Motion::Rise, .count = 8, .duration = 0.6f, .loop = true, .from = {255, 200, 120, 255},
+       .to = {255, 40, 20, 255}, .glow = 1, .size0 = 0.035f, .size1 = 0.01f, .speed = 0.25f, .height = 0.2f,
+       .radius = 0.05f}}},
+    {"pickupSpeed",
+     {{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true, .from = {255, 240, 150, 255},
+       .to = {255, 200, 20, 255}, .glow = 1, .size0 = 0.04f, .size1 = 0.01f, .speed = 0.3f, .height = 0.05f,
+       .radius = 0.16f}}},
+    {"pickupShield",
+     {{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true, .from = {190, 230, 255, 255},
+       .to = {40, 130, 250, 255}, .glow = 1, .size0 = 0.04f, .size1 = 0.01f, .speed = 0.3f, .height = 0.05f,
+       .radius = 0.16f}}},
+    {"pickupDamage",
+     {{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true, .from = {255, 190, 170, 255},
+       .to = {230, 40, 30, 255}, .glow = 1, .size0 = 0.04f, .size1 = 0.01f, .speed = 0.3f, .height = 0.05f,
+       .radius = 0.16f}}},
+    {"pickupChangeSword",
+     {{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true, .from = {255, 210, 160, 255},
+       .to = {245, 128, 24, 255}, .glow = 1, .size0 = 0.04f, .size1 = 0.01f, .speed = 0.3f, .height = 0.05f,
+       .radius = 0.16f}}},
+    {"pickupChangeArcher",
+     {{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true, .from = {190, 255, 200, 255},
+       .to = {48, 176, 72, 255}, .glow = 1, .size0 = 0.04f, .size1 = 0.01f, .speed = 0.3f, .height = 0.05f,
+       .radius = 0.16f}}},
+    {"pickupChangeWizard",
+     {{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true, .from = {220, 190, 255, 255},
+       .to = {148, 64, 220, 255}, .glow = 1, .size0 = 0.04f, .size1 = 0.01f, .speed = 0.3f, .height = 0.05f,
+       .radius = 0.16f}}},
+    };
+    return effects;
+}
+
+// A sparkle ring: for a selection, or any effect the renderer has no look for.
+const Effect& Fallback() {
+    static const Effect fallback{"", {{.motion = Motion::Orbit, .count = 14, .duration = 1.2f, .loop = true,
+                             .from = {255, 250, 210, 255}, .to = {255, 200, 60, 255}, .glow = 1, .size0 = 0.05f,
+                             .size1 = 0.05f, .speed = 0.5f, .height = 0.12f, .radius = 0.16f}}};
+    return fallback;
+}
+
+const Effect& Find(std::string_view name) {
+    for (const Effect& e : Effects())
+        if (name == e.name) return e;
+    return Fallback();
+}
+
+// splitmix64: a well-spread value from the seed and the particle's number.
+std::uint64_t Mix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+struct Draws {
+    float r[4];
+};
+
+Draws DrawsFor(std::uint64_t seed, int layer, int particle) {
+    std::uint64_t h = Mix(seed * 0x100000001B3ull + static_cast<std::uint64_t>(layer) * 7919u +
+                          static_cast<std::uint64_t>(particle));
+    Draws d{};
+    for (float& v : d.r) {
+        v = static_cast<float>(h & 0xFFFF) / 65535.0f;
+        h >>= 16;
+    }
+    return d;
+}
+
+Color Lerp(Color32 a, Color32 b, float f) {
+    const Color ca = a.ToColor(), cb = b.ToColor();
+    return Color{ca.r + (cb.r - ca.r) * f, ca.g + (cb.g - ca.g) * f, ca.b + (cb.b - ca.b) * f, 1};
+}
+
+}  // namespace
+
+bool IsKnownEffect(std::string_view effect) { return &Find(effect) != &Fallback(); }
+
+void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+    if (!(time >= 0)) return;
+    const Effect& effect = Find(name);
+    const float scale = glm::length(Vec3(world[0]));
+    int layerIndex = 0;
+    for (const Layer& layer : effect.layers) {
+        ++layerIndex;
+        for (int i = 0; i < layer.count; ++i) {
+            const Draws d = DrawsFor(seed, layerIndex, i);
+            float t;
+            if (layer.loop) {
+                // Spread over the cycle so a looping effect never pulses as one.
+                t = std::fmod(time + layer.duration * (static_cast<float>(i) + d.r[0]) / static_cast<float>(layer.count),
+                              layer.duration);
+            } else {
+                t = time - layer.stagger * d.r[3];
+                if (t < 0 || t > layer.duration) continue;
+            }
+            const float f = std::clamp(t / layer.duration, 0.0f, 1.0f);
+            Vec3 local(0, layer.height, 0);
+            const float a = 2 * kPi * d.r[1];
+            switch (layer.motion) {
+                case Motion::Burst: {
+                    const float up = 0.25f + 0.75f * d.r[2];
+                    const float across = std::sqrt(std::max(0.0f, 1 - up * up));
+                    const Vec3 dir(across * std::cos(a), up, across * std::sin(a));
+                    const float v = layer.speed * (0.5f + 0.5f * d.r[0]);
+                    local += dir * v * t - Vec3(0, 0.5f * layer.gravity * t * t, 0);
+                    break;
+                }
+                case Motion::Rise:
+                    local += Vec3(std::cos(a) * layer.radius * d.r[2], layer.speed * t, std::sin(a) * layer.radius * d.r[2]);
+                    break;
+                case Motion::Orbit: {
+                    const float turn = 2 * kPi * (static_cast<float>(i) / static_cast<float>(layer.count) + layer.speed * time);
+                    local += Vec3(std::cos(turn) * layer.radius, 0.03f * std::sin(turn * 3 + a), std::sin(turn) * layer.radius);
+                    break;
+                }
+                case Motion::Ring: {
+                    const float turn = 2 * kPi * static_cast<float>(i) / static_cast<float>(layer.count);
+                    const float r = layer.radius + layer.speed * t;
+                    local += Vec3(std::cos(turn) * r, 0, std::sin(turn) * r);
+                    break;
+                }
+                case Motion::Trail:
+                    local += Vec3((d.r[1] - 0.5f) * 0.03f, (d.r[2] - 0.5f) * 0.03f, -layer.radius * f);
+                    break;
+                case Motion::Streak:
+                    local += Vec3(-0.05f - layer.radius * f, 0.02f * d.r[2], (d.r[1] - 0.5f) * 0.12f);
+                    break;
+            }
+            // In and out softly rather than popping.
+            const float fade = std::min(1.0f, f * 8) * (1 - f);
+            const Color c = Lerp(layer.from, layer.to, f);
+            Sprite s;
+            s.position = Vec3(world * glm::vec4(local, 1.0f));
+            s.size = (layer.size0 + (layer.size1 - layer.size0) * f) * scale;
+            s.color = Color{c.r * fade, c.g * fade, c.b * fade, fade * (1 - layer.glow)};
+            out.push_back(s);
+        }
+    }
+}
+
+}  // namespace Platform::Render

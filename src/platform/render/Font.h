@@ -1,0 +1,80 @@
+// Text: a TrueType font baked glyph by glyph, as it is first needed, into one
+// atlas of signed distances, so one bake serves every size and an outline
+// costs nothing; and the layout of UTF-8 text into glyph rectangles.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../Math.h"
+
+namespace Platform::Render {
+
+class Font {
+public:
+    // Metrics are in ems: 1 is the height the text is set at.
+    struct Glyph {
+        Vec2 uv0{0, 0}, uv1{0, 0};  // atlas rectangle; uv0 is the top-left texel
+        Vec2 offset{0, 0};          // top-left corner from the pen on the baseline, y up
+        Vec2 size{0, 0};            // of the rectangle; zero for blanks
+        float advance = 0;
+        int index = 0;              // the font's glyph index, for kerning
+    };
+
+    static constexpr int kAtlasSize = 1024;
+    static constexpr float kBakePixels = 48;  // em height of a baked glyph in atlas texels
+    static constexpr int kPadding = 6;        // texels of distance field round each glyph
+    static constexpr std::uint8_t kEdge = 128; // distance value on the glyph's edge
+
+    // Nothing, and the reason, when the file cannot be read or is no font.
+    static std::unique_ptr<Font> Load(const std::string& path, std::string* error);
+    static std::unique_ptr<Font> FromBytes(std::vector<unsigned char> bytes, std::string* error);
+    ~Font();
+
+    // The glyph of a code point, baked on first use. A code point the font has
+    // no glyph for shows U+FFFD (or "?"); once the atlas is full, new ones do too.
+    const Glyph& Find(char32_t codePoint);
+    float Kerning(const Glyph& left, const Glyph& right) const;
+    float Ascent() const { return ascent_; }
+    float Descent() const { return descent_; }  // negative: below the baseline
+    float LineHeight() const { return ascent_ - descent_ + lineGap_; }
+
+    // One channel, kAtlasSize squared, row 0 at the top.
+    const std::vector<std::uint8_t>& Atlas() const { return atlas_; }
+    // Changes whenever a glyph is added, so the copy on the GPU knows to follow.
+    std::uint32_t AtlasVersion() const { return version_; }
+    std::size_t GlyphCount() const { return glyphs_.size(); }
+
+private:
+    Font() = default;
+    bool Bake(char32_t codePoint, Glyph& out);
+
+    struct State;
+    std::unique_ptr<State> state_;
+    std::vector<std::uint8_t> atlas_;
+    std::map<char32_t, Glyph> glyphs_;
+    float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;
+    int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    bool full_ = false;
+    std::uint32_t version_ = 0;
+};
+
+enum class Align { Left, Center, Right };
+
+struct GlyphQuad {
+    Vec2 min{0, 0}, max{0, 0};  // pixels, y up
+    Vec2 uv0{0, 0}, uv1{0, 0};
+};
+
+// Sets UTF-8 text `pixels` tall at `anchor`: lines stacked downwards, the
+// block centred on the anchor vertically and aligned on it horizontally.
+// Appends the glyph rectangles to `out` (when given) and returns the size of
+// the block in pixels.
+Vec2 LayoutText(Font& font, std::string_view utf8, float pixels, Vec2 anchor, Align align,
+                std::vector<GlyphQuad>* out);
+
+}  // namespace Platform::Render

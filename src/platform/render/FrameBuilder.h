@@ -1,0 +1,83 @@
+// Turns the scene into a DrawList: what the main camera sees (shapes with
+// their poses and colours, area circles, shadows, particles, labels in the
+// world) and then the interface layers in their order.
+//
+// What an object shows, part by part:
+//   MeshRenderer   its shape, placed by the object's world matrix, posed by
+//                  the object's own Animator (children follow the pose)
+//   Tint           the colour worn by every shape at or below the object
+//   LineRenderer   a flat ribbon through its points, `width` wide
+//   ParticleEffect while playing, its particles at the effect's clock
+//   TextLabel      under a canvas: text centred on the object; elsewhere:
+//                  text at the object's point on the screen, rising and
+//                  fading while an effect at or above it plays
+//   Panel          a rounded box; Toggle a switch (at the right end of its
+//                  panel); TextField its text, left-aligned in its panel,
+//                  with a caret while focused
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../scene/Scene.h"
+#include "../ui/CanvasItems.h"
+#include "DrawList.h"
+#include "Font.h"
+
+namespace Platform::Render {
+
+// Interface pixels of text of size 1.
+inline constexpr float kTextPixels = 42;
+
+class FrameBuilder {
+public:
+    // Without a font no text is drawn.
+    explicit FrameBuilder(Font* font = nullptr) : font_(font) {}
+
+    void Build(const Scene& scene, Vec2 screen, DrawList& out);
+
+private:
+    struct Visit {
+        ObjectRef ref;
+        Mat4 world;             // of this object, its parents' poses included
+        const Tint* tint;       // worn from above
+        float effectTime;       // clock of the nearest playing effect above; negative: none
+    };
+
+    void AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const;
+    void AddWorldLabel(const TextLabel& label, const Mat4& world, float effectTime, DrawList& out);
+    void AddCanvasItem(const Scene& scene, const CanvasItem& item, DrawList& out);
+    void AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, DrawList& out);
+    static void AddBox(Vec2 center, Vec2 size, Color color, float radius, DrawList& out);
+
+    ShapeId FindShape(const std::string& name);
+    void AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out);
+
+    Font* font_;
+    std::unordered_map<std::string, ShapeId> shapeIds_;  // names already looked up
+    std::vector<std::vector<MeshInstance>> buckets_;  // by shape, plain and mirrored
+    std::vector<Visit> stack_;
+    // Waiting for the camera, which the walk finds on its way.
+    struct Scenery {
+        ShapeId id;
+        MeshInstance instance;
+    };
+    struct Line {
+        const LineRenderer* line;
+        Mat4 world;
+    };
+    struct Label {
+        const TextLabel* label;
+        Mat4 world;
+        float effectTime;
+    };
+    std::vector<Scenery> scenery_;
+    std::vector<Line> lines_;
+    std::vector<Label> labels_;
+    std::vector<CanvasRoot> canvases_;
+    std::vector<CanvasItem> items_;
+    std::vector<GlyphQuad> glyphs_;
+};
+
+}  // namespace Platform::Render

@@ -1,0 +1,62 @@
+// The page around the game, for the browser build only: the console, local
+// storage, vibration, the canvas and its input events, the page's address.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../Log.h"
+#include "../Math.h"
+#include "BrowserPointer.h"
+#include "KeyValueStorage.h"
+
+namespace Platform::Browser {
+
+enum class ConsoleLevel { Log, Info, Warn, Error };
+void ConsoleWrite(ConsoleLevel level, const std::string& text);
+
+// The diagnostic log on the console, as information: it is for developers,
+// and a page whose console shows errors is a broken page.
+class ConsoleLog : public ILog {
+public:
+    void Write(const std::string& line) override { ConsoleWrite(ConsoleLevel::Info, line); }
+};
+
+// window.localStorage; every call survives the storage being off or full.
+class LocalStorage : public IKeyValueStorage {
+public:
+    std::optional<std::string> Get(const std::string& key, std::string* error) override;
+    bool Set(const std::string& key, const std::string& value, std::string* error) override;
+    void Remove(const std::string& key) override;
+};
+
+// navigator.vibrate, where the browser has it; nothing otherwise.
+void Vibrate(const std::vector<int>& pattern);
+
+struct CanvasSize {
+    Vec2 css{0, 0};     // on the page
+    Vec2 pixels{0, 0};  // of the drawing buffer
+};
+// Sizes the canvas's drawing buffer to its size on the page times the device
+// pixel ratio, capped at maxPixelRatio, and returns both sizes. Cheap when
+// nothing changed, so it can run every frame and follow rotations.
+CanvasSize FitCanvas(const char* selector, double maxPixelRatio);
+
+// Feeds the canvas's touch and mouse events to `pointer`, which must outlive
+// the page. Touches on the canvas never scroll or zoom the page.
+void ListenForPointer(const char* selector, BrowserPointer& pointer);
+
+// Typing into the game's focused text field goes through a hidden input of
+// the page, the only way to bring up a phone's keyboard. BeginTyping focuses it
+// holding `text`; TakeTyped gives its whole content once after each change, and
+// TakeTypingEnded is true once after the player pressed Enter or dismissed the
+// keyboard. EndTyping lets go of it.
+void BeginTyping(const std::string& text);
+void EndTyping();
+std::optional<std::string> TakeTyped();
+bool TakeTypingEnded();
+
+// The value of ?name=value in the page's address, or "" when absent.
+std::string QueryParameter(const std::string& name);
+
+}  // namespace Platform::Browser

@@ -1,0 +1,40 @@
+// The settings store of the browser build: the same JSON object the desktop
+// keeps in its file, kept under one key of the page's storage and rewritten
+// whole on every change, so the keys, types and defaults are the desktop's.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "../SettingsStore.h"
+#include "KeyValueStorage.h"
+
+namespace Platform {
+
+// A stored value that is not a JSON object is reported once, kept aside under
+// "<key>.corrupt" for a bug report, and the store starts from defaults.
+// Storage that cannot be read or refuses a write is reported once per run of
+// failures; the game goes on with the values in memory.
+class BrowserSettingsStore : public JsonObjectSettings {
+public:
+    using Report = std::function<void(const std::string& line)>;
+
+    BrowserSettingsStore(IKeyValueStorage& storage, std::string key, Report report);
+    BrowserSettingsStore(const BrowserSettingsStore&) = delete;
+    BrowserSettingsStore& operator=(const BrowserSettingsStore&) = delete;
+
+    const std::string& Key() const { return key_; }
+
+protected:
+    void Persist() override;
+
+private:
+    void Load();
+
+    IKeyValueStorage& storage_;
+    std::string key_;
+    Report report_;
+    bool lastSaveFailed_ = false;
+};
+
+}  // namespace Platform

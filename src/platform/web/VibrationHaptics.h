@@ -1,0 +1,29 @@
+// Haptics through the browser's vibration call. Phones' browsers offer only
+// a plain motor, so each pattern is told apart by its rhythm; where the
+// browser has no vibration the call does nothing.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "../Haptics.h"
+
+namespace Platform {
+
+// Milliseconds of vibration and pause, alternating and starting and ending
+// with vibration; empty for a value outside the enum.
+std::vector<int> VibrationPattern(HapticPattern pattern);
+
+class VibrationHaptics : public IHaptics {
+public:
+    using Vibrate = std::function<void(const std::vector<int>& pattern)>;
+
+    explicit VibrationHaptics(Vibrate vibrate) : vibrate_(std::move(vibrate)) {}
+
+    void Play(HapticPattern pattern) override;
+
+private:
+    Vibrate vibrate_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,67 @@
+// A desktop window with an OpenGL ES 3.0 context, and the mouse and keyboard
+// as the game's input: the left button is the primary pointer, typed text and
+// Backspace go to the focused text field.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../Math.h"
+#include "../PointerInput.h"
+
+struct GLFWwindow;
+
+namespace Platform {
+
+struct WindowDesc {
+    int width = 450;   // in the desktop's units; a high-density monitor scales them
+    int height = 800;
+    std::string title = "Throng";
+    bool visible = true;  // a hidden window only holds the context for off-screen pictures
+    int samples = 4;      // multisampling of the window's own framebuffer
+};
+
+class GlfwWindow : public IPointerSource {
+public:
+    // Throws std::runtime_error saying why when there is no display or no
+    // GL ES 3.0 context to be had.
+    explicit GlfwWindow(const WindowDesc& desc);
+    ~GlfwWindow() override;
+    GlfwWindow(const GlfwWindow&) = delete;
+    GlfwWindow& operator=(const GlfwWindow&) = delete;
+
+    // True when the environment names a display to open a window on.
+    static bool DisplayAvailable();
+
+    bool ShouldClose() const;
+    void PollEvents();
+    void SwapBuffers();
+    // In pixels of the framebuffer, which on a high-density display exceeds the window's size.
+    Vec2 FramebufferSize() const;
+
+    // Pointer positions are reported in framebuffer pixels divided by this,
+    // the engine's screen pixels.
+    void SetPixelsPerUnit(float pixelsPerUnit) { pixelsPerUnit_ = pixelsPerUnit > 0 ? pixelsPerUnit : 1; }
+    PointerState Sample(double time) override;
+
+    struct Key {
+        enum Kind { Text, Backspace, Enter };
+        Kind kind = Text;
+        std::string text;  // UTF-8, for Text
+    };
+    // The keys typed since the last call, in order.
+    std::vector<Key> TakeKeys();
+
+private:
+    static void OnButton(GLFWwindow* w, int button, int action, int mods);
+    static void OnChar(GLFWwindow* w, unsigned codePoint);
+    static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+
+    GLFWwindow* window_ = nullptr;
+    float pixelsPerUnit_ = 1;
+    bool pressedSinceSample_ = false;
+    bool held_ = false;
+    std::vector<Key> keys_;
+};
+
+}  // namespace Platform

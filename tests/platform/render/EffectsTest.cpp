@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/Effects.h"
+
+using namespace Platform;
+using namespace Platform::Render;
+
+namespace {
+
+std::vector<Sprite> At(const char* effect, float time, std::uint64_t seed = 7, const Mat4& world = Mat4(1.0f)) {
+    std::vector<Sprite> out;
+    EmitEffect(effect, time, world, seed, out);
+    return out;
+}
+
+}  // namespace
+
+TEST(Effects, BurstsEndAndLoopsKeepGoing) {
+    struct Case {
+        const char* effect;
+        bool loops;
+    };
+    const Case cases[] = {
+        {"spawn", false},       {"pickupTaken", false}, {"plusOne", false},    {"killPlayer", false},
+        {"impactSlash", false}, {"impactArrow", false}, {"impactBolt", false}, {"carrierDeath", false},
+        {"slash", true},        {"arrowTrail", true},   {"boltTrail", true},   {"speedMark", true},
+        {"shieldMark", true},   {"damageMark", true},   {"pickupSpeed", true}, {"pickupShield", true},
+        {"pickupDamage", true}, {"pickupChangeSword", true}, {"pickupChangeArcher", true}, {"pickupChangeWizard", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        EXPECT_TRUE(IsKnownEffect(c.effect));
+        EXPECT_FALSE(At(c.effect, 0.05f).empty());
+        EXPECT_EQ(At(c.effect, 30.0f).empty(), !c.loops);
+        for (const Sprite& s : At(c.effect, 0.1f)) {
+            // Premultiplied: no channel brighter than full, no more cover than light.
+            EXPECT_LE(s.color.a, 1.0f);
+            EXPECT_LE(s.color.r, 1.0f);
+            EXPECT_GE(s.color.a, 0.0f);
+            EXPECT_GT(s.size, 0.0f);
+        }
+    }
+}
+
+TEST(Effects, ParticlesFollowTheEffectObjectAndItsSeedOnly) {
+    const Mat4 moved = glm::translate(Mat4(1.0f), Vec3(5, 0, -2));
+    const auto here = At("killPlayer", 0.3f);
+    const auto again = At("killPlayer", 0.3f);
+    const auto there = At("killPlayer", 0.3f, 7, moved);
+    const auto other = At("killPlayer", 0.3f, 8);
+    ASSERT_EQ(here.size(), again.size());
+    ASSERT_EQ(here.size(), there.size());
+    bool differs = false;
+    for (std::size_t i = 0; i < here.size(); ++i) {
+        EXPECT_EQ(here[i].position, again[i].position);
+        EXPECT_LT(glm::length(there[i].position - (here[i].position + Vec3(5, 0, -2))), 1e-4f);
+        differs |= here[i].position != other[i].position;
+    }
+    EXPECT_TRUE(differs) << "another seed should scatter the burst differently";
+}
+
+TEST(Effects, AnEffectWithoutALookStillSparkles) {
+    EXPECT_FALSE(IsKnownEffect("selectionGlow"));
+    EXPECT_FALSE(At("selectionGlow", 0.2f).empty());
+    EXPECT_FALSE(At("selectionGlow", 50.0f).empty());
+    EXPECT_TRUE(At("spawn", -1.0f).empty());
+}

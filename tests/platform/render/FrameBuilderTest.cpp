@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/FrameBuilder.h"
+#include "scene/Engine.h"
+
+using namespace Platform;
+using namespace Platform::Render;
+
+namespace {
+
+// A camera 4 back and 3 up looking at the origin, and helpers to put things in front of it.
+class FrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 3, -4}});
+        engine.scene.Get(camera).camera = Camera{};
+        engine.scene.LookAt(camera, {0, 0, 0});
+    }
+
+    ObjectRef Object(const char* name, ObjectRef parent = {}, Vec3 at = {0, 0, 0}) {
+        return engine.CreateObject({.name = name, .parent = parent, .localPosition = at});
+    }
+    ObjectRef Drawn(const char* shape, ObjectRef parent = {}, Vec3 at = {0, 0, 0}) {
+        ObjectRef o = Object(shape, parent, at);
+        engine.scene.Get(o).mesh = MeshRenderer{.shape = shape};
+        return o;
+    }
+    ObjectRef Canvas(int order) {
+        ObjectRef o = Object("Canvas");
+        engine.scene.Get(o).canvas = Platform::Canvas{.order = order};
+        return o;
+    }
+    const DrawList& Build(Font* font = nullptr) {
+        FrameBuilder builder(font);
+        builder.Build(engine.scene, engine.screen, list);
+        return list;
+    }
+    const MeshBatch* BatchOf(const char* shape, bool mirrored) const {
+        for (const MeshBatch& b : list.batches)
+            if (b.shape == ShapeLibrary::Get().Find(shape) && b.mirrored == mirrored) return &b;
+        return nullptr;
+    }
+
+    Engine engine;
+    ObjectRef camera;
+    DrawList list;
+};
+
+std::unique_ptr<Font> BundledFont() {
+    std::string error;
+    auto font = Font::Load(std::string(THRONG_DEFAULT_DATA_DIR) + "/fonts/DejaVuSans-Bold.ttf", &error);
+    EXPECT_TRUE(font) << error;
+    return font;
+}
+
+}  // namespace
+
+TEST_F(FrameFixture, DrawCallsDependOnTheShapesInViewNotOnHowMany) {
+    ObjectRef crowd = Object("Crowd");
+    Drawn("soldierSword", crowd);
+    Drawn("soldierNeutral");
+    const int few = Build().DrawCalls();
+    const std::size_t fewTriangles = list.Triangles();
+    for (int i = 0; i < 2000; ++i) Drawn("soldierSword", crowd, {0.01f * static_cast<float>(i % 40), 0, 0.01f * static_cast<float>(i / 40)});
+    EXPECT_EQ(Build().DrawCalls(), few);
+    EXPECT_GT(list.Triangles(), fewTriangles * 100);
+    ASSERT_NE(BatchOf("soldierSword", false), nullptr);
+    EXPECT_EQ(BatchOf("soldierSword", false)->count, 2001u);
+}
+
+TEST_F(FrameFixture, MirroredInstancesAreBatchedApartSoTheirFacesAreCulledTheOtherWay) {
+    ObjectRef leader = Object("Leader");
+    Drawn("soldierArcher", leader);
+    ObjectRef facingLeft = Drawn("soldierArcher", leader);
+    engine.scene.SetLocalScale(facingLeft, {-1, 1, 1});
+    // Mirrored twice is plain again.
+    ObjectRef twice = Object("Twice", facingLeft);
+    engine.scene.SetLocalScale(twice, {-1, 1, 1});
+    Drawn("soldierArcher", twice);
+    Build();
+    ASSERT_NE(BatchOf("soldierArcher", false), nullptr);
+    ASSERT_NE(BatchOf("soldierArcher", true), nullptr);
+    EXPECT_EQ(BatchOf("soldierArcher", false)->count, 2u);
+    EXPECT_EQ(BatchOf("soldierArcher", true)->count, 1u);
+}
+
+TEST_F(FrameFixture, ShapesWearTheNearestTintAboveThemElseTheirOwnColour) {
+    const Color blue{0.1f, 0.4f, 0.9f, 1}, red{0.9f, 0.1f, 0.1f, 1}, grey{0.8f, 0.8f, 0.75f, 1};
+    ObjectRef leader = Object("Leader");
+    engine.scene.Get(leader).tint = Tint{blue};
+    ObjectRef unit = Object("Unit", leader);
+    ObjectRef model = Drawn("soldierSword", unit);
+    engine.scene.Get(model).mesh->color = grey;
+    ObjectRef guest = Object("Guest", leader);
+    engine.scene.Get(guest).tint = Tint{red};
+    Drawn("soldierArcher", guest);
+    ObjectRef neutral = Drawn("soldierNeutral");
+    engine.scene.Get(neutral).mesh->color = grey;
+    Build();
+    EXPECT_EQ(list.instances[BatchOf("soldierSword", false)->first].color, blue);
+    EXPECT_EQ(list.instances[BatchOf("soldierArcher", false)->first].color, red);
+    EXPECT_EQ(list.instances[BatchOf("soldierNeutral", false)->first].color, grey);
+}
+
+TEST_F(FrameFixture, OnlyWhatIsActiveAndEnabledIsDrawn) {
+    ObjectRef unit = Object("Unit");
+    ObjectRef mark = Drawn("markShield", unit);
+    engine.scene.SetActive(mark, false);  // a boost mark waits, inactive, for its boost
+    ObjectRef hidden = Drawn("markSpeed");
+    engine.scene.Get(hidden).mesh->enabled = false;
+    ObjectRef away = Object("Away");
+    engine.scene.SetActive(away, false);
+    Drawn("markDamage", away);
+    Drawn("soldierWizard", unit);
+    Build();
+    EXPECT_NE(BatchOf("soldierWizard", false), nullptr);
+    EXPECT_EQ(BatchOf("markShield", false), nullptr);
+    EXPECT_EQ(BatchOf("markSpeed", false), nullptr);
+    EXPECT_EQ(BatchOf("markDamage", false), nullptr);
+
+    engine.scene.SetActive(mark, true);
+    Build();
+    EXPECT_NE(BatchOf("markShield", false), nullptr);
+}
+
+TEST_F(FrameFixture, AnAnimatedModelAndWhatItHoldsArePosedTogether) {
+    ObjectRef model = Drawn("soldierSword");
+    engine.scene.Get(model).animator = Animator{};
+    Drawn("markDamage", model);
+    engine.scene.Get(model).animator->Play("Jump");
+    engine.scene.Get(model).animator->stateTime = 0.15f;
+    Build();
+    const float hop = list.instances[BatchOf("soldierSword", false)->first].model[3].y;
+    EXPECT_GT(hop, 0.03f);
+    EXPECT_NEAR(list.instances[BatchOf("markDamage", false)->first].model[3].y, hop, 1e-5f);
+}
+
+TEST_F(FrameFixture, AreaCirclesBecomeFlatRibbonsAndShadowsLieUnderSoldiers) {
+    ObjectRef circle = Object("AreaCircle");
+    std::vector<Vec3> points;
+    for (int k = 0; k < 45; ++k)
+        points.emplace_back(std::cos(glm::radians(8.0f * k)), 0.02f, std::sin(glm::radians(8.0f * k)));
+    engine.scene.Get(circle).line = LineRenderer{.points = points, .width = 0.05f, .loop = true};
+    ObjectRef collapsed = Object("Collapsed");  // a crowd of no known type leaves its points at the origin
+    engine.scene.Get(collapsed).line = LineRenderer{.points = std::vector<Vec3>(45, Vec3(0)), .loop = true};
+    Drawn("soldierSword", {}, {1, 0, 1});
+    Build();
+    EXPECT_EQ(list.lines.size(), 45u * 6u);
+    for (const LineVertex& v : list.lines) EXPECT_NEAR(v.position.y, 0.02f, 1e-5f);
+    ASSERT_EQ(list.shadows.size(), 1u);
+    EXPECT_NEAR(list.shadows[0].position.x, 1, 1e-5f);
+    EXPECT_LT(list.shadows[0].position.y, 0.02f);
+}
+
+TEST_F(FrameFixture, PlayingEffectsShowTheirParticles) {
+    ObjectRef fx = Object("FX");
+    engine.scene.Get(fx).particles = ParticleEffect{.effect = "spawn"};
+    Build();
+    EXPECT_TRUE(list.particles.empty());  // not playing yet
+    engine.scene.Get(fx).particles->Play();
+    engine.scene.Get(fx).particles->time = 0.2f;
+    Build();
+    EXPECT_FALSE(list.particles.empty());
+}
+
+TEST_F(FrameFixture, InterfaceLayersAreDrawnInOrderAndLabelsBehindTheCameraAreNot) {
+    auto font = BundledFont();
+    ASSERT_TRUE(font);
+    ObjectRef top = Canvas(5);
+    ObjectRef bottom = Canvas(1);
+    ObjectRef panel = Object("Panel", bottom, {540, 960, 0});
+    engine.scene.Get(panel).panel = Panel{.size = {400, 100}, .color = {0.2f, 0.2f, 0.3f, 1}};
+    ObjectRef title = Object("Title", top, {540, 1500, 0});
+    engine.scene.Get(title).text = TextLabel{.text = "VICTORY", .size = 2};
+    ObjectRef behind = Object("Behind", top, {540, 300, -4});
+    engine.scene.Get(behind).text = TextLabel{.text = "Hidden"};
+    Build(font.get());
+    ASSERT_FALSE(list.ui.empty());
+    EXPECT_EQ(list.ui.front().kind, UiQuad::kBox);  // the lower layer first
+    int glyphs = 0;
+    for (const UiQuad& q : list.ui)
+        if (q.kind == UiQuad::kGlyph) {
+            ++glyphs;
+            EXPECT_GT(q.min.y, 1400);  // all of them the title's
+        }
+    EXPECT_EQ(glyphs, 7);
+}
+
+TEST_F(FrameFixture, ALabelOverAPlayingEffectRisesWithIt) {
+    auto font = BundledFont();
+    ASSERT_TRUE(font);
+    ObjectRef fx = Object("PlusOne");
+    engine.scene.Get(fx).particles = ParticleEffect{.effect = "plusOne"};
+    ObjectRef label = Object("Label", fx);
+    engine.scene.Get(label).text = TextLabel{.text = "+1"};
+    auto lowest = [&] {
+        float y = 1e9f;
+        for (const UiQuad& q : list.ui) y = std::min(y, q.min.y);
+        return y;
+    };
+    Build(font.get());
+    const float still = lowest();
+    engine.scene.Get(fx).particles->Play();
+    engine.scene.Get(fx).particles->time = 0.5f;
+    Build(font.get());
+    EXPECT_GT(lowest(), still + 20);
+}

@@ -1,0 +1,201 @@
+// The browser build played on a phone: touch, the canvas, stored progress,
+// analytics on the console, and pictures of what the player sees.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, beforeEach, describe, it } from 'node:test';
+
+import {
+  Fingers, artefacts, control, launchPhone, loadGame, phone, player, serve, snapshot, tapControl, toPage, waitFor,
+  watchConsole,
+} from './phone.mjs';
+
+const seed = 2;
+const picture = (name) => path.join(artefacts, name);
+
+describe('Throng in a phone browser', () => {
+  let server, browser, page, consoleLog, fingers;
+  const url = () => `${server.url}?seed=${seed}`;
+
+  before(async () => {
+    fs.mkdirSync(artefacts, { recursive: true });
+    server = await serve();
+    browser = await launchPhone();
+    page = browser.page;
+    consoleLog = watchConsole(page);
+    // Headless Chromium has no motor: record what the game asks of it.
+    await page.addInitScript(() => {
+      window.vibrations = [];
+      navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+    });
+    fingers = await Fingers.on(page);
+  });
+
+  beforeEach(async () => fingers?.reset());
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it('loads the menu with a canvas filling the screen and nothing on the console but information', async () => {
+    const s = await loadGame(page, url());
+    assert.deepEqual(s.canvas.css, [phone.width, phone.height]);
+    // The drawing buffer follows the device's pixel ratio, capped at 2.
+    assert.deepEqual(s.canvas.pixels, [phone.width * 2, phone.height * 2]);
+    assert.equal(s.settings.CurrentLevel, 0);
+    assert.equal(s.settings.Vibration, 1);
+    assert.ok(s.controls.some((c) => c.operation === 'StartLevel'), JSON.stringify(s.controls));
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: picture('menu.png') });
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+
+  it('follows the phone into landscape and back', async () => {
+    await page.setViewportSize({ width: phone.height, height: phone.width });
+    const wide = await waitFor(page, 'a landscape canvas', (s) => s.canvas.css[0] === phone.height);
+    assert.deepEqual(wide.canvas.pixels, [phone.height * 2, phone.width * 2]);
+    assert.ok(wide.screen[0] > wide.screen[1], `screen ${wide.screen}`);
+    const start = control(wide, 'StartLevel');
+    const p = toPage(wide, start.x, start.y);
+    assert.ok(p.x > 0 && p.x < phone.height && p.y > 0 && p.y < phone.width, `the start control at ${JSON.stringify(p)}`);
+    await page.screenshot({ path: picture('menu-landscape.png') });
+    await page.setViewportSize({ width: phone.width, height: phone.height });
+    await waitFor(page, 'a portrait canvas again', (s) => s.canvas.css[0] === phone.width);
+  });
+
+  it('stores a settings toggle tapped on the settings screen', async () => {
+    await tapControl(page, fingers, 'OpenSettings');
+    const settings = await waitFor(page, 'the settings screen', (s) => s.controls.some((c) => c.operation === 'ChangeVibration'));
+    assert.equal(control(settings, 'ChangeVibration').isOn, true);
+    await tapControl(page, fingers, 'ChangeVibration');
+    const off = await waitFor(page, 'vibration off', (s) => s.settings.Vibration === 0);
+    assert.equal(control(off, 'ChangeVibration').isOn, false);
+    await tapControl(page, fingers, 'OpenMenu');
+    await waitFor(page, 'the main screen', (s) => s.controls.some((c) => c.operation === 'StartLevel'));
+  });
+
+  it('types a name into the name field through the keyboard a tap brings up', async () => {
+    const field = async () => control(await snapshot(page), 'ToggleNicknameText').text;
+    await tapControl(page, fingers, 'ToggleNicknameText');
+    await page.waitForFunction(() => document.activeElement?.id === 'typing');
+    await page.keyboard.type('Zoë the Great');
+    // The field holds eight characters at most.
+    await waitFor(page, 'the typed name', (s) => control(s, 'ToggleNicknameText').text === 'Zoë the ');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.id !== 'typing');
+    // Typing after Enter no longer reaches the field.
+    await page.keyboard.type('x');
+    await page.waitForTimeout(200);
+    assert.equal(await field(), 'Zoë the ');
+  });
+
+  it('picks a unit type by tapping its model in the shop', async () => {
+    await tapControl(page, fingers, 'OpenShop');
+    const shop = await waitFor(page, 'the shop', (s) => s.shopModels.length === 3);
+    const archer = shop.shopModels.find((m) => m.unitType === 1);
+    await page.screenshot({ path: picture('shop.png') });
+    assert.equal(shop.menu.selectedUnit, 3, 'random until a model is tapped');
+    await fingers.tap(toPage(shop, archer.x, archer.y));
+    await waitFor(page, 'the archer picked', (s) => s.menu.selectedUnit === 1);
+    await tapControl(page, fingers, 'OpenMenu');
+    await waitFor(page, 'the main screen', (s) => s.controls.some((c) => c.operation === 'StartLevel'));
+  });
+
+  it('starts the level with a tap and steers the crowd with a drag', async () => {
+    const felt = await page.evaluate(() => window.vibrations.length);
+    await tapControl(page, fingers, 'StartLevel');
+    // The start control's selection tick.
+    assert.deepEqual(await page.evaluate((n) => window.vibrations.slice(n), felt), [[8]]);
+    const s0 = await waitFor(page, 'the player crowd', (s) => s.scene === 1 && player(s) && player(s).units > 0);
+    await page.waitForTimeout(800);  // the crowds' start delay
+
+    const centre = { x: phone.width / 2, y: phone.height / 2 };
+    const before = player(await snapshot(page)).pos;
+    await fingers.press(0, centre);
+    await fingers.move(0, { x: centre.x + 60, y: centre.y });
+    await fingers.move(0, { x: centre.x + 120, y: centre.y });
+    // A second finger is ignored: it must not turn the crowd.
+    await fingers.press(1, { x: centre.x, y: centre.y - 200 });
+    await fingers.move(1, { x: centre.x, y: centre.y - 300 });
+    await page.waitForTimeout(1000);
+    await fingers.lift(1);
+    const right = player(await snapshot(page)).pos;
+    assert.ok(right[0] - before[0] > 0.5, `moved from ${before} to ${right}`);
+    assert.ok(Math.abs(right[2] - before[2]) < 0.25 * (right[0] - before[0]), `drifted off to ${right}`);
+
+    // Up the screen is away from the camera: +z.
+    await fingers.move(0, { x: centre.x, y: centre.y - 120 });
+    await page.waitForTimeout(800);
+    await fingers.lift(0);
+    const up = player(await snapshot(page)).pos;
+    assert.ok(up[2] - right[2] > 0.4, `moved from ${right} to ${up}`);
+    await page.screenshot({ path: picture('game.png') });
+
+    const scroll = await page.evaluate(() => ({
+      x: window.scrollX, y: window.scrollY, zoom: window.visualViewport.scale,
+      selected: String(document.getSelection()),
+    }));
+    assert.deepEqual(scroll, { x: 0, y: 0, zoom: 1, selected: '' });
+    assert.ok(s0.settings.Vibration === 0);
+  });
+
+  it('plays to the result screen with the autoplay bot steering, and taps back to the menu', async () => {
+    // The address hands the crowd to the bot; the controls are still tapped.
+    await loadGame(page, `${url()}&autoplay=1`);
+    await tapControl(page, fingers, 'StartLevel');
+    const start = await waitFor(page, 'the player crowd', (s) => s.scene === 1 && player(s)?.units > 0);
+    const from = player(start).pos;
+    await waitFor(page, 'the bot to move the crowd', (s) => {
+      const p = player(s)?.pos;
+      return !p || s.result !== 'running' || Math.hypot(p[0] - from[0], p[2] - from[2]) > 1;
+    });
+    const finished = await waitFor(page, 'the result screen', (s) => s.result !== 'running', 180000);
+    await waitFor(page, 'the result control', (s) => s.controls.some((c) => c.operation === 'Restart'));
+    await page.waitForTimeout(700);
+    await page.screenshot({ path: picture(`result-${finished.result}.png`) });
+
+    await tapControl(page, fingers, 'Restart');
+    const menu = await waitFor(page, 'the menu again', (s) => s.scene === 0);
+    assert.equal(menu.settings.CurrentLevel, finished.result === 'win' ? 1 : 0);
+    assert.equal(menu.settings.Coins, finished.kills);
+
+    // One level left behind by the reload, then this one started and finished.
+    const events = consoleLog.events();
+    assert.deepEqual(events.map((e) => e.event), ['game_started', 'game_started', 'game_finished'],
+                     JSON.stringify(events));
+    assert.equal(events[2].levelComplete, finished.result === 'win');
+    assert.equal(events[2].score, finished.kills);
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+
+  it('keeps the stored level and settings over a reload', async () => {
+    const kept = (await snapshot(page)).settings;
+    const s = await loadGame(page, url());
+    assert.deepEqual(s.settings, kept);
+    assert.equal(s.settings.Vibration, 0);
+    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('throng.settings')));
+    assert.equal(stored.CurrentLevel ?? 0, kept.CurrentLevel);
+    assert.equal(stored.Coins ?? 0, kept.Coins);
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+
+  it('reports corrupt stored settings once, keeps them aside and starts from defaults', async () => {
+    const bad = '{"CurrentLevel": 4, "Coins": ';
+    await page.evaluate((text) => localStorage.setItem('throng.settings', text), bad);
+    const from = consoleLog.lines.length;
+    const s = await loadGame(page, url());
+    assert.equal(s.settings.CurrentLevel, 0);
+    assert.equal(s.settings.Vibration, 1);
+    const warnings = consoleLog.lines.slice(from).filter((l) => l.text.includes('throng.settings'));
+    assert.equal(warnings.length, 1, JSON.stringify(warnings));
+    assert.equal(warnings[0].type, 'warning');
+    assert.match(warnings[0].text, /kept as 'throng\.settings\.corrupt'; using defaults/);
+    assert.equal(await page.evaluate(() => localStorage.getItem('throng.settings.corrupt')), bad);
+
+    const again = consoleLog.lines.length;
+    await loadGame(page, url());
+    assert.equal(consoleLog.lines.slice(again).filter((l) => l.text.includes('throng.settings')).length, 0);
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+});
