@@ -170,10 +170,8 @@ void AutoplayBot::Look(double time) {
     if (!view.player) return;
 
     // Rivals wearing each other down is progress too: waiting for it is worth it.
-    if (view.player->units > bestUnits_ || view.kills > lastKills_ || view.rivals.size() < rivalsLeft_)
-        lastGain_ = time;
+    if (view.player->units > bestUnits_ || view.rivals.size() < rivalsLeft_) lastGain_ = time;
     bestUnits_ = std::max(bestUnits_, view.player->units);
-    lastKills_ = view.kills;
     rivalsLeft_ = view.rivals.size();
 
     const Vec2 heading = Plan(view, time);

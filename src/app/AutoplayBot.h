@@ -72,10 +72,11 @@ private:
 
     Goal goal_;
     bool hasGoal_ = false;
+    // Waiting pays while the crowd grows past its best or rivals drop out; kills
+    // in skirmishes that leave it no bigger do not count.
     int bestUnits_ = 0;          // the most units the crowd has had
-    int lastKills_ = 0;
     std::size_t rivalsLeft_ = 0;
-    double lastGain_ = 0;        // game time of the last recruit, kill or rival's end
+    double lastGain_ = 0;        // game time of the last such gain
 };
 
 }  // namespace App
