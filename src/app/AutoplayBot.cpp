@@ -30,6 +30,7 @@ constexpr float kRingPerUnit = 1.0f / 40;   // formation ring radius per unit
 constexpr int kSweepUnits = 13;             // a sword crowd this big overruns what it touches
 constexpr float kSweepPerUnit = 0.018f;     // reach of the overrun per unit
 constexpr int kHuntingUnits = 4;            // a rival this big comes after the player
+constexpr float kSwordLunge = 1.0f;         // world units a sword crowd's dash closes before it can be answered
 constexpr float kMissChance = 0.4f;
 
 // Judgement.
@@ -226,8 +227,10 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
         Rival r{&crowd, Advantage(me, crowd)};
         const float rings = Ring(me) + Ring(crowd);
         const float sweep = Sweeps(crowd) ? static_cast<float>(crowd.units) * kSweepPerUnit : 0.0f;
+        // A sword crowd that has touched another lunges at the next leader right ahead of it.
+        const float lunge = crowd.unitType == 0 ? kSwordLunge : 0.0f;
         // Outranging a slower crowd, keep to where our shots reach and theirs do not.
-        const float nearest = std::max(sweep + kKiteClearance, crowd.reach + rings + kKiteClearance);
+        const float nearest = lunge + std::max(sweep + kKiteClearance, crowd.reach + rings + kKiteClearance);
         const float farthest = me.reach + rings - kKiteClearance / 2;
         r.kite = me.speed > crowd.speed && farthest - nearest > kKiteWindow;
         if (r.kite) r.standOff = (nearest + farthest) / 2;
