@@ -320,4 +320,18 @@ TEST(AutoplayBot, AHeadlessRunWithoutALengthStopsAtTheLevelsEnd) {
     EXPECT_NE(summary["result"], "running");
     EXPECT_LT(summary["gameSeconds"].get<double>(), App::kAutoplaySeconds);
     EXPECT_NE(progress.str().find("600"), std::string::npos) << "the cap is announced: " << progress.str();
+    if (summary["gameSeconds"].get<double>() >= 10) {
+        EXPECT_NE(progress.str().find(", player "), std::string::npos) << "no match line: " << progress.str();
+    }
+}
+
+TEST(AutoplayBot, TheProgressLineCountsThePlayersUnitsRivalsAndKills) {
+    BotArena arena;
+    arena.AddPlayer({0, 0, 0}, 7);
+    arena.AddRival({3, 0, 3}, 4);
+    arena.AddRival({-3, 0, 3}, 2);
+    arena.AddNeutral({1, 0, 1});
+    arena.world->Get<Ecs::PlayerKillsComponent>(arena.world->NewEntity()).count = 3;
+    EXPECT_EQ(App::DescribeMatch(arena.engine, arena.world), "player 7 units, rivals 2, kills 3");
+    EXPECT_EQ(App::DescribeMatch(arena.engine, nullptr), "no game");
 }
