@@ -1,13 +1,17 @@
 #include "GameData.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "ColourCheck.h"
 #include "Files.h"
 #include "JsonFieldReader.h"
 #include "conversion/Conversion.h"
@@ -69,6 +73,7 @@ private:
     void FillMenuLevels();
     void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup);
     void CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at);
+    void CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Location& at);
 
     Engine& engine_;
     const BehaviourRegistry& registry_;
@@ -481,9 +486,15 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
     }
 }
 
+// The most rival crowds the level can place: the draw from [min, max) never gives max (and gives min when they are equal).
+int MostRivals(const Ecs::LevelControllerComponent& level) {
+    if (level.randomEnemyCount)
+        return std::max(0, level.enemyCountMax > level.enemyCountMin ? level.enemyCountMax - 1 : level.enemyCountMin);
+    return std::max(0, std::accumulate(level.enemyCount.begin(), level.enemyCount.end(), 0));
+}
+
 void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup) {
-    const int rivals = level.randomEnemyCount ? std::max(0, level.enemyCountMax - 1)
-                                              : std::accumulate(level.enemyCount.begin(), level.enemyCount.end(), 0);
+    const int rivals = MostRivals(level);
     const std::size_t ids = static_cast<std::size_t>(rivals) + 1;
     if (setup.colors.size() < ids)
         Error(at.file, level.randomEnemyCount ? "/enemyCountMax" : "/enemyCount",
@@ -509,6 +520,172 @@ void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Locati
                 Error(at.file, "/neutralsPowerupCount",
                       "creates " + std::to_string(level.neutralsPowerupCount) +
                           " power-up carriers, so the game setup's " + field + " must not be empty");
+}
+
+// ---- crowd colours: every two crowds of a level, and each crowd against what it stands among ----
+
+constexpr double kCrowdColourMin = 20;      // CIEDE2000, two crowds of one level
+constexpr double kReferenceColourMin = 25;  // a crowd and the neutrals' clothing or a ground
+constexpr double kSeenColourMin = 10;       // two crowds under a simulated colour vision, unless their banners differ
+
+Srgb8 ToSrgb8(Color32 c) { return {c.r, c.g, c.b}; }
+Srgb8 ToSrgb8(Color c) {
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {byte(c.r), byte(c.g), byte(c.b)};
+}
+
+std::string Describe(Srgb8 c) {
+    return "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + "]";
+}
+
+std::string Whole(double v) { return std::to_string(std::lround(v)); }
+
+std::string Fixed2(double v) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2) << v;
+    return out.str();
+}
+
+// What the arena floor of a ground shape mostly looks like: the area-weighted
+// mean (in linear light) of its upward faces inside the arena square
+// (|x|, |z| <= 0.5 in the shape's own space); the kerb and the land around it
+// are left out. Worn faces take `worn`. None for a shape with no upward face.
+std::optional<Srgb8> GroundColour(const Render::Shape& shape, Color worn) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto encoded = [](double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055; };
+    const auto& mesh = shape.mesh;
+    for (bool inside : {true, false}) {
+        double sum[3] = {0, 0, 0}, total = 0;
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const Render::Vertex* v[3] = {&mesh.vertices[mesh.indices[t]], &mesh.vertices[mesh.indices[t + 1]],
+                                          &mesh.vertices[mesh.indices[t + 2]]};
+            const Vec3 n = glm::cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
+            const double area = 0.5 * glm::length(n);
+            if (area <= 0 || n.y < 0.7f * glm::length(n)) continue;
+            if (inside && !std::all_of(std::begin(v), std::end(v), [](const Render::Vertex* p) {
+                    return std::abs(p->position.x) <= 0.5001f && std::abs(p->position.z) <= 0.5001f;
+                }))
+                continue;
+            const double mix = v[0]->tint / 255.0;
+            const float wornChannel[3] = {worn.r, worn.g, worn.b};
+            for (int c = 0; c < 3; ++c)
+                sum[c] += area * linear((1 - mix) * v[0]->color[c] / 255.0 + mix * wornChannel[c]);
+            total += area;
+        }
+        if (total <= 0) continue;
+        auto byte = [&](int c) { return static_cast<std::uint8_t>(std::lround(255 * encoded(sum[c] / total))); };
+        return Srgb8{byte(0), byte(1), byte(2)};
+    }
+    return std::nullopt;
+}
+
+void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Location& at) {
+    Scene& scene = engine_.scene;
+    const std::string colorsWhere = " (" + at.file + " " + PointerAppend(at.pointer, "colors") + ")";
+
+    // What crowds must stand out from.
+    struct Reference {
+        std::string what;
+        Srgb8 colour;
+    };
+    std::vector<Reference> references;
+    if (setup.units.size() > 3 && scene.Exists(setup.units[3].object)) {
+        const ObjectRef worn = scene.FirstInSubtree(setup.units[3].object, &SceneObject::mesh);
+        if (!worn.IsNull())
+            references.push_back({"the neutrals' clothing (template \"" + scene.Get(setup.units[3].object).name + "\")",
+                                  ToSrgb8(scene.Get(worn).mesh->color)});
+    }
+    for (ObjectRef environment : setup.environmentVariant) {
+        if (!scene.Exists(environment)) continue;
+        ObjectRef ground = scene.FindChild(environment, "Ground");
+        if (ground.IsNull() || !scene.Get(ground).mesh) ground = scene.FirstInSubtree(environment, &SceneObject::mesh);
+        if (ground.IsNull()) continue;
+        const auto& mesh = *scene.Get(ground).mesh;
+        const Render::ShapeId id = Render::ShapeLibrary::Get().Find(mesh.shape);
+        if (id == Render::kNoShape) continue;
+        if (auto colour = GroundColour(Render::ShapeLibrary::Get()[id], mesh.color))
+            references.push_back({"the ground of " + scene.Get(environment).name + " (shape \"" + mesh.shape + "\")", *colour});
+    }
+
+    // Banners tell crowds apart only where every leader can show one.
+    const std::string bannersAt = PointerAppend(at.pointer, "banners");
+    for (std::size_t i = 0; i < setup.banners.size(); ++i)
+        if (!Render::IsKnownShape(setup.banners[i]))
+            Error(at.file, PointerAppend(bannersAt, i), "no shape named \"" + setup.banners[i] + "\"");
+    bool bannersShown = !setup.banners.empty();
+    for (std::size_t i = 0; !setup.banners.empty() && i < 4 && i < setup.parents.size(); ++i) {
+        const ObjectRef leader = setup.parents[i].object;
+        if (!scene.Exists(leader) || scene.ChildCount(leader) == 0) continue;
+        const ObjectRef banner = scene.FindChild(scene.Child(leader, 0), Ecs::kBannerObjectName);
+        if (banner.IsNull() || !scene.Get(banner).mesh) {
+            auto where = templateAt_.find(leader.index);
+            const Location l = where != templateAt_.end() ? where->second : at;
+            Error(l.file, PointerAppend(PointerAppend(l.pointer, "children"), 0),
+                  "template \"" + scene.Get(leader).name + "\": the game setup names banners, so its child 0 needs a child \"" +
+                      Ecs::kBannerObjectName + "\" with a mesh to show them");
+            bannersShown = false;
+        }
+    }
+    auto banner = [&](std::size_t id) -> std::string {
+        return bannersShown && id < setup.banners.size() ? setup.banners[id] : std::string();
+    };
+
+    // Levels use the colours of ids 0 .. k - 1; a problem is reported once, at
+    // the first level that meets it.
+    struct Use {
+        std::size_t colours;
+        Location at;
+    };
+    std::vector<Use> uses;
+    for (const auto& [level, where] : levels_) {
+        const auto& value = engine_.GetBehaviour<Ecs::LevelProvider>(level.object)->value;
+        const std::size_t k = std::min(setup.colors.size(), static_cast<std::size_t>(MostRivals(value)) + 1);
+        uses.push_back({k, Location{where.file, value.randomEnemyCount ? "/enemyCountMax" : "/enemyCount"}});
+    }
+    auto report = [&](std::size_t highest, const std::string& reason) {
+        const Use* first = nullptr;
+        std::size_t others = 0;
+        for (const Use& u : uses) {
+            if (u.colours <= highest) continue;
+            if (first)
+                ++others;
+            else
+                first = &u;
+        }
+        if (!first) return;
+        Error(first->at.file, first->at.pointer,
+              reason + (others ? "; also in " + std::to_string(others) + " more levels" : ""));
+    };
+
+    std::size_t used = 0;
+    for (const Use& u : uses) used = std::max(used, u.colours);
+    auto name = [&](std::size_t id) { return std::to_string(id) + " " + Describe(ToSrgb8(setup.colors[id])); };
+    for (std::size_t j = 0; j < used; ++j) {
+        const Srgb8 cj = ToSrgb8(setup.colors[j]);
+        for (const Reference& r : references) {
+            const double d = DeltaE2000(cj, r.colour);
+            if (d < kReferenceColourMin)
+                report(j, "crowd colour " + name(j) + colorsWhere + " is " + Fixed2(d) + " (CIEDE2000) from " + r.what +
+                              " " + Describe(r.colour) + ", needs at least " + Whole(kReferenceColourMin));
+        }
+        for (std::size_t i = 0; i < j; ++i) {
+            const Srgb8 ci = ToSrgb8(setup.colors[i]);
+            const double d = DeltaE2000(ci, cj);
+            if (d < kCrowdColourMin)
+                report(j, "crowd colours " + name(i) + " and " + name(j) + colorsWhere + " differ by " + Fixed2(d) +
+                              " (CIEDE2000), crowds of one level need at least " + Whole(kCrowdColourMin));
+            const bool cued = !banner(i).empty() && !banner(j).empty() && banner(i) != banner(j);
+            for (ColourVision vision : kSimulatedVisions) {
+                const double seen = DeltaE2000Seen(vision, ci, cj);
+                if (seen < kSeenColourMin && !cued)
+                    report(j, "under " + std::string(VisionName(vision)) + " crowd colours " + name(i) + " and " + name(j) +
+                                  colorsWhere + " differ by " + Fixed2(seen) + ", less than " + Whole(kSeenColourMin) +
+                                  ", so they need different banners (" + bannersAt + " " + std::to_string(i) + ": " +
+                                  (banner(i).empty() ? "none" : "\"" + banner(i) + "\"") + ", " + std::to_string(j) + ": " +
+                                  (banner(j).empty() ? "none" : "\"" + banner(j) + "\"") + ")");
+            }
+        }
+    }
 }
 
 void Loader::CheckAcrossFiles() {
@@ -537,6 +714,7 @@ void Loader::CheckAcrossFiles() {
     CheckTemplates(setup, at);
     for (const auto& [level, where] : levels_)
         CheckLevel(engine_.GetBehaviour<Ecs::LevelProvider>(level.object)->value, where, setup);
+    CheckCrowdColours(setup, at);
 }
 
 // The menu plays the levels of levels/lists.json; one list of levels, kept in one place.

@@ -6,6 +6,10 @@
 
 namespace Ecs {
 
+// The object under a crowd leader's child 0 that shows the crowd's banner
+// (`banners`[player id]) over it.
+inline constexpr const char* kBannerObjectName = "Banner";
+
 struct GameSetupComponent {
     std::vector<TemplateRef> powerupParents;       // power-up carrier templates
     std::vector<TemplateRef> powerupObjects;       // pick-up templates a dead carrier drops
@@ -21,6 +25,7 @@ struct GameSetupComponent {
     TemplateRef killPlayerFXTemplate;
     TemplateRef playerNameTextTemplate;
     std::vector<Color32> colors;                   // crowd colours by player id
+    std::vector<std::string> banners;              // banner shape over each crowd by player id; empty: as authored
     TransformRef UIParent;                         // parent of the floating name labels
     TransformRef boardParent;                      // parent of the leaderboard rows
     ObjectRef gamePlayUI;
@@ -45,7 +50,7 @@ struct GameSetupComponent {
 
 THRONG_REFLECT(GameSetupComponent, powerupParents, powerupObjects, environmentVariant, platformObjects,
                platformSpawnPoints, platformSpawnNewbiePoints, powerupParentDeathFX, parents, units, playerNames,
-               plusOneFXTemplate, killPlayerFXTemplate, playerNameTextTemplate, colors, UIParent, boardParent,
+               plusOneFXTemplate, killPlayerFXTemplate, playerNameTextTemplate, colors, banners, UIParent, boardParent,
                gamePlayUI, killStatText, levelText, boardObjects, winUI, loseUI, killedText, coinsText, playerId,
                bounds, powerupMaxCount, powerupRandomTimer, vibration, aoeCircles, aoeCirclesPlayer, isNewbie,
                powerupSpawnRateMin, powerupSpawnRateMax)

@@ -126,6 +126,7 @@ void UnitParentInitSystem::InitCrowd(Entity leader, GameSetupComponent& game, co
     // Counted per leader, replacements included, so a fresh crowd never reuses an id.
     ++game.playerId;
     ShowAreaCircle(leader, game, leaderObject);
+    ShowBanner(game, crowd.playerId, leaderObject);
     if (game.isNewbie && _world->Has<EnemyTag>(leader)) _world->Get<DontAllowChangeTypeState>(leader);
 }
 
@@ -155,6 +156,17 @@ void UnitParentInitSystem::ShowAreaCircle(Entity leader, const GameSetupComponen
     Platform::Scene& scene = _engine->scene;
     const ObjectRef circle = scene.FirstInSubtree(leaderObject, &Platform::SceneObject::line);
     if (!circle.IsNull()) scene.Get(circle).line->enabled = false;
+}
+
+// A crowd's banner shape, like its colour, goes with its id, so a crowd rebuilt
+// after a unit-type change keeps it. Only what is drawn changes.
+void UnitParentInitSystem::ShowBanner(const GameSetupComponent& game, int playerId, ObjectRef leaderObject) {
+    if (playerId < 0 || static_cast<std::size_t>(playerId) >= game.banners.size()) return;
+    Platform::Scene& scene = _engine->scene;
+    if (!scene.Exists(leaderObject) || scene.ChildCount(leaderObject) == 0) return;
+    const ObjectRef banner = scene.FindChild(scene.Child(leaderObject, 0), kBannerObjectName);
+    if (banner.IsNull() || !scene.Get(banner).mesh) return;
+    scene.Get(banner).mesh->shape = game.banners[static_cast<std::size_t>(playerId)];
 }
 
 }  // namespace Ecs

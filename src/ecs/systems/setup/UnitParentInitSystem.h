@@ -27,6 +27,7 @@ private:
     void InitCrowd(Entity leader, GameSetupComponent& game, const ChangedTypeEvent* handOver);
     void AddLabelAndBoardRow(Entity leader, const GameSetupComponent& game, const UnitParentComponent& crowd);
     void ShowAreaCircle(Entity leader, const GameSetupComponent& game, ObjectRef leaderObject);
+    void ShowBanner(const GameSetupComponent& game, int playerId, ObjectRef leaderObject);
 };
 
 }  // namespace Ecs
