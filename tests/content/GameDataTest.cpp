@@ -223,3 +223,131 @@ TEST_F(DataFixture, ValidationListsEveryErrorAndTheGameRefusesToStart) {
     std::ifstream out(root / "out.txt");
     EXPECT_EQ(out.peek(), std::ifstream::traits_type::eof());  // no summary: nothing ran
 }
+
+// A palette that breaks one colour rule is refused, naming the level and the
+// two colours; the first level of the list is edited so that it is the first
+// to meet the problem whatever the other levels place.
+TEST_F(DataFixture, CrowdColoursThatLookAlikeAreRefused) {
+    auto setup = [](json& scene) -> json& { return Behaviour(SceneObject(scene, "GameSetup"), "GameSetupProvider"); };
+    auto firstLevel = [](DataFixture& f) { return f.Read("levels/lists.json")["levelsRandom"][0].get<std::string>(); };
+    // The first level places exactly `rivals` rival crowds, so it uses colours 0 .. rivals.
+    auto rivals = [&](DataFixture& f, int count) {
+        f.Edit(firstLevel(f), [&](json& j) {
+            j["randomEnemyCount"] = false;
+            j["enemyCount"] = json::array({count, 0, 0});
+        });
+    };
+    auto colour = [&](DataFixture& f, int id, json value) {
+        f.Edit("scenes/game.json", [&](json& j) { setup(j)["colors"][id] = value; });
+    };
+    auto banner = [&](DataFixture& f, int id, json value) {
+        f.Edit("scenes/game.json", [&](json& j) { setup(j)["banners"][id] = value; });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DataFixture&)> breakIt;
+        std::string file;  // ends with; "" = the first level
+        std::string pointer;
+        std::string reason;  // contains
+    };
+    const Case cases[] = {
+        {"two rivals of nearly one colour",
+         [&](DataFixture& f) {
+             rivals(f, 15);
+             colour(f, 2, {255, 100, 10, 255});  // next to colour 1, [255, 111, 0]
+         },
+         "", "/enemyCount", "crowd colours 1 [255, 111, 0] and 2 [255, 100, 10]"},
+        {"a white rival among the neutrals",
+         [&](DataFixture& f) {
+             rivals(f, 15);
+             colour(f, 5, {245, 245, 245, 255});
+         },
+         "", "/enemyCount", "crowd colour 5 [245, 245, 245] (" },
+        {"a white rival among the neutrals, the reason",
+         [&](DataFixture& f) {
+             rivals(f, 15);
+             colour(f, 5, {245, 245, 245, 255});
+         },
+         "", "/enemyCount", "from the neutrals' clothing (template \"Neutral\") [214, 209, 194], needs at least 25"},
+        {"a green rival on the meadow",
+         [&](DataFixture& f) {
+             rivals(f, 15);
+             colour(f, 3, {110, 190, 80, 255});
+         },
+         "", "/enemyCount", "crowd colour 3 [110, 190, 80]"},
+        {"a sand-coloured rival on the stone ground",
+         [&](DataFixture& f) {
+             rivals(f, 15);
+             colour(f, 4, {190, 170, 130, 255});
+         },
+         "", "/enemyCount", "from the ground of EnvironmentLater"},
+        {"look-alikes to a colour-blind player under one banner",
+         [&](DataFixture& f) {
+             rivals(f, 15);
+             // Blue and purple: 22 apart to most players, under 5 without green cones.
+             colour(f, 0, {30, 110, 240, 255});
+             colour(f, 5, {145, 60, 205, 255});
+             banner(f, 5, "bannerSquare");
+             banner(f, 0, "bannerSquare");
+         },
+         "", "/enemyCount", "under deuteranopia crowd colours 0 [30, 110, 240] and 5 [145, 60, 205]"},
+        {"a random count reaches one below its maximum",
+         [&](DataFixture& f) {
+             f.Edit(firstLevel(f), [](json& j) {
+                 j["randomEnemyCount"] = true;
+                 j["enemyCountMin"] = 14;
+                 j["enemyCountMax"] = 16;  // 15 rivals at most: colours 0 to 15
+             });
+             colour(f, 15, {246, 246, 246, 255});
+         },
+         "", "/enemyCountMax", "crowd colour 15 [246, 246, 246]"},
+        {"a banner the renderer has not",
+         [&](DataFixture& f) { banner(f, 3, "bannerDragon"); },
+         "scenes/game.json", "/objects/1/behaviours/0/banners/3", "no shape named \"bannerDragon\""},
+        {"banners with a leader that cannot show one",
+         [&](DataFixture& f) {
+             f.Edit("templates/crowds.json", [](json& j) {
+                 auto& body = j["templates"][1]["children"][0]["children"];
+                 body.erase(body.size() - 1);
+             });
+         },
+         "templates/crowds.json", "/templates/1/children/0", "needs a child \"Banner\" with a mesh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        const std::string file = c.file.empty() ? firstLevel(*this) : c.file;
+        Content::DataErrors errors;
+        EXPECT_FALSE(Load(errors));
+        bool found = false;
+        for (const auto& e : errors)
+            found |= e.file.size() >= file.size() && e.file.compare(e.file.size() - file.size(), file.size(), file) == 0 &&
+                     e.pointer == c.pointer && e.reason.find(c.reason) != std::string::npos;
+        std::string all;
+        for (const auto& e : errors) all += "\n  " + e.ToString();
+        EXPECT_TRUE(found) << "errors were:" << all;
+    }
+}
+
+// The colours a level cannot place are not held against it: the draw from
+// [min, max) never gives max, and a level with fewer crowds uses fewer colours.
+TEST_F(DataFixture, OnlyTheColoursALevelCanPlaceAreChecked) {
+    const std::string first = Read("levels/lists.json")["levelsRandom"][0].get<std::string>();
+    Edit(first, [](json& j) {
+        j["randomEnemyCount"] = true;
+        j["enemyCountMin"] = 2;
+        j["enemyCountMax"] = 3;  // 2 rivals: colours 0 to 2
+    });
+    Edit("scenes/game.json", [](json& j) {
+        Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["colors"][3] = {246, 246, 246, 255};
+    });
+    Content::DataErrors errors;
+    EXPECT_FALSE(Load(errors));  // other levels do place colour 3
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.ToString());
+        EXPECT_EQ(e.file.find(first), std::string::npos);
+        EXPECT_NE(e.reason.find("3 [246, 246, 246]"), std::string::npos);
+    }
+}

@@ -279,3 +279,39 @@ TEST(UnitParentInitSystem, ChildWithoutUnitBehaviourIsLeftOutOfTheCrowd) {
     EXPECT_EQ(crowd.unitsCount, 2);
     EXPECT_EQ(crowd.entities, std::vector<Entity>{s.EntityOf(s.UnitsOf(leader)[1])});
 }
+
+TEST(UnitParentInitSystem, EachCrowdShowsTheBannerOfItsIdAndKeepsItWhenRebuilt) {
+    SetupScene s;
+    // Every leader template carries a banner under its child 0, authored with a shape of its own.
+    for (TemplateRef t : s.leaderTemplates) {
+        Platform::ObjectDesc desc;
+        desc.name = kBannerObjectName;
+        desc.parent = s.engine.scene.Child(t.object, 0);
+        const ObjectRef banner = s.engine.CreateObject(desc);
+        s.engine.scene.Get(banner).mesh = Platform::MeshRenderer{.shape = "authored"};
+    }
+    // Ids 0 to 2 have a banner; id 3 has none and keeps the authored one.
+    s.Setup().banners = {"bannerSquare", "bannerStar", "bannerDisc"};
+    s.Start();
+    s.Frame();
+    auto bannerOf = [&](Entity leader) {
+        const ObjectRef body = s.engine.scene.Child(LeaderObject(s, leader), 0);
+        return s.engine.scene.Get(s.engine.scene.FindChild(body, kBannerObjectName)).mesh->shape;
+    };
+    const auto crowds = s.Crowds();
+    ASSERT_EQ(crowds.size(), 4u);
+    const char* expected[] = {"bannerSquare", "bannerStar", "bannerDisc", "authored"};
+    for (std::size_t i = 0; i < crowds.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.World().Get<UnitParentComponent>(crowds[i]).playerId, static_cast<int>(i));
+        EXPECT_EQ(bannerOf(crowds[i]), expected[i]);
+        // The banner is not a unit.
+        EXPECT_EQ(s.World().Get<UnitParentComponent>(crowds[i]).unitsCount,
+                  static_cast<int>(s.UnitsOf(LeaderObject(s, crowds[i])).size()));
+    }
+
+    s.AddHandOver({.playerId = 2});
+    const ObjectRef replacement = s.SpawnCrowd(0, {kSword});
+    s.Frame();
+    EXPECT_EQ(bannerOf(s.EntityOf(replacement)), "bannerDisc");
+}
