@@ -146,6 +146,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                  "battle (when the most soldiers of and against it are in reach at once); EVENT+S "
                                  "waits S seconds after the event instead; an event that does not come before the "
                                  "match ends or within 600 game seconds fails")
+                     ->type_name("SECONDS|EVENT[+SECONDS]")
                      ->excludes(framesOpt, secondsOpt)
                      ->needs(screenshotOpt);
     std::string size;
