@@ -188,7 +188,9 @@ void AutoplayBot::Look(double time) {
 }
 
 void AutoplayBot::Press(double time, Vec2 heading) {
-    const Vec2 screen = engine_->screen;
+    // The phone the interface is made for, whatever the window: only the drag's
+    // direction steers, and the same pixels on every screen play the same match.
+    const Vec2 screen = engine_->canvasReference;
     dragRadius_ = random_.Range(kDragMin, kDragMax);
     // A thumb rests in the lower half of a phone held upright, clear of the edges.
     const float margin = dragRadius_ + 30;

@@ -54,7 +54,8 @@ int RunDesktop(const Options& options, std::ostream& err) {
         GameView view(options.dataDir);
         window.SetPixelsPerUnit(GameView::Fit(engine, window.FramebufferSize()));
         if (!EnterScene(engine, options.scene)) {
-            err << "throng: the menu shows no control bound to StartLevel; no game to show\n";
+            err << "throng: the menu shows no control bound to " << EntryControl(options.scene) << "; no "
+                << options.scene << " to show\n";
             return 1;
         }
 

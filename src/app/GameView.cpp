@@ -38,15 +38,23 @@ bool CheckFont(const std::string& dataDir, std::ostream& err) {
     return false;
 }
 
+std::string_view EntryControl(std::string_view scene) {
+    if (scene == "shop") return "OpenShop";
+    if (scene == "settings") return "OpenSettings";
+    if (scene == "game") return "StartLevel";
+    return {};
+}
+
 bool EnterScene(Engine& engine, const std::string& scene) {
     engine.LoadSceneNow(Content::kMenuScene);
-    if (scene != "game") return true;
-    // The menu starts in its first frame; then its start control is tapped, as a player would.
+    const std::string_view control = EntryControl(scene);
+    if (control.empty()) return true;
+    // The menu starts in its first frame; then the control is tapped, as a player would.
     engine.Frame(1.0f / 60.0f);
     for (ObjectRef ref : engine.scene.Objects()) {
         const SceneObject& o = engine.scene.Get(ref);
         if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
-        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == "StartLevel") {
+        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == control) {
             DeliverTap(engine, ref);
             return true;
         }

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gl/GlRenderer.h"
 #include "render/DrawList.h"
@@ -43,8 +44,15 @@ private:
 // be told before any window opens.
 bool CheckFont(const std::string& dataDir, std::ostream& err);
 
-// Builds the menu and, for "game", taps its start control, so the stored level
-// loads at the end of the next frame. False when the menu has no start control.
+// The menu control a player taps to reach `scene` from the main screen:
+// "OpenShop" for "shop", "OpenSettings" for "settings", "StartLevel" for
+// "game"; empty for "menu" (and for names of no screen).
+std::string_view EntryControl(std::string_view scene);
+
+// Builds the menu and, for any other scene, lets it start in one frame and taps
+// the control EntryControl names, as a player would: the shop and the settings
+// screen show at once, the stored level loads at the end of the next frame.
+// False when the menu shows no such control.
 bool EnterScene(Platform::Engine& engine, const std::string& scene);
 
 }  // namespace App

@@ -1,6 +1,9 @@
 #include "Options.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -11,6 +14,81 @@
 #include "PointerInput.h"
 
 namespace App {
+
+namespace {
+
+constexpr double kMaxSeconds = 1e7;  // as for --seconds
+
+struct EventEntry {
+    const char* name;
+    Moment::Event event;
+    double delay;  // seconds waited after the event when none is given
+};
+constexpr EventEntry kEvents[] = {
+    {"win", Moment::Event::Win, 2.0},     {"lose", Moment::Event::Lose, 2.0},
+    {"boost", Moment::Event::Boost, 1.0}, {"fight", Moment::Event::Fight, 0.5},
+    {"battle", Moment::Event::Battle, 0.0},
+};
+
+// A finite number of seconds from 0 to kMaxSeconds, all of `text`.
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
+    out = v == 0 ? 0.0 : v;  // no -0
+    return true;
+}
+
+std::string EventList() {
+    std::string list;
+    for (std::size_t i = 0; i < std::size(kEvents); ++i)
+        list += std::string(i == 0 ? "" : i + 1 == std::size(kEvents) ? " or " : ", ") + kEvents[i].name;
+    return list;
+}
+
+}  // namespace
+
+std::optional<Moment> ParseMoment(const std::string& text, std::string& error) {
+    Moment moment;
+    if (ParseSeconds(text, moment.seconds)) return moment;
+    const std::size_t plus = text.find('+');
+    const std::string name = text.substr(0, plus);
+    for (const EventEntry& e : kEvents) {
+        if (name != e.name) continue;
+        moment.event = e.event;
+        moment.seconds = e.delay;
+        if (plus != std::string::npos && !ParseSeconds(text.substr(plus + 1), moment.seconds)) {
+            error = "the time after \"" + name + "\" must be a number of seconds from 0 to 10000000";
+            return std::nullopt;
+        }
+        return moment;
+    }
+    error = "must be a game time in seconds from 0 to 10000000, or an event (" + EventList() +
+            "), optionally with +SECONDS for a time after it";
+    return std::nullopt;
+}
+
+std::string ToString(const Moment& moment) {
+    std::ostringstream s;
+    s.precision(15);
+    for (const EventEntry& e : kEvents)
+        if (e.event == moment.event) s << e.name << "+";
+    s << moment.seconds;
+    return s.str();
+}
+
+const char* EventName(Moment::Event event) {
+    for (const EventEntry& e : kEvents)
+        if (e.event == event) return e.name;
+    return "";
+}
+
+double DefaultDelay(Moment::Event event) {
+    for (const EventEntry& e : kEvents)
+        if (e.event == event) return e.delay;
+    return 0;
+}
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Throng: steer a crowd of soldiers, recruit, fight, be the last crowd standing."};
@@ -42,24 +120,42 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
         app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
             ->excludes(dragOpt);
     app.add_flag("--autoplay", options.autoplay,
-                 "Headless: the autoplay bot plays the player's crowd through the pointer; without --frames or "
-                 "--seconds the run lasts until the level ends, at most 600 game seconds")
+                 "Headless and --screenshot --scene game: the autoplay bot plays the player's crowd through the "
+                 "pointer; without --frames or --seconds a headless run lasts until the level ends, at most 600 "
+                 "game seconds")
         ->excludes(dragOpt, dragFileOpt);
     app.add_option("--campaign", options.campaign,
                    "Headless: play K levels in a row through the menu and the result screen, as a player would; "
                    "wins move the stored level on and the coins add up (--seconds caps each level)")
         ->check(CLI::Range(1, 10000));
-    app.add_option("--screenshot", options.screenshotPath,
-                   "Render --frames frames (default 60) off the screen and write the last one to FILE as PNG; "
-                   "needs a display (xvfb-run gives one)");
-    app.add_option("--scene", options.scene, "Scene to start in: menu (default) or game (the stored or --level level)")
-        ->check(CLI::IsMember({"menu", "game"}));
+    auto* screenshotOpt =
+        app.add_option("--screenshot", options.screenshotPath,
+                       "Play --frames frames (default 60) or up to --at off the screen and write the last one to "
+                       "FILE as PNG; needs a display (xvfb-run gives one)");
+    app.add_option("--scene", options.scene,
+                   "Screen to start on: menu (default), shop, settings (both reached by tapping the menu's own "
+                   "controls) or game (the stored or --level level, started by the menu's start control)")
+        ->check(CLI::IsMember({"menu", "shop", "settings", "game"}));
+    std::string at;
+    auto* atOpt = app.add_option("--at", at,
+                                 "--screenshot: the moment to show, in place of --frames: a game time in seconds "
+                                 "(the menu's first frame included, as --headless --seconds counts), or, with --scene "
+                                 "game, the first time of an event of the match: win, lose (2 s after the result screen "
+                                 "comes up), boost (1 s after the player's crowd starts a speed, shield or double-damage "
+                                 "boost), fight (0.5 s after three of its soldiers have an enemy soldier in reach), "
+                                 "battle (when the most soldiers of and against it are in reach at once); EVENT+S "
+                                 "waits S seconds after the event instead; an event that does not come before the "
+                                 "match ends or within 600 game seconds fails")
+                     ->type_name("SECONDS|EVENT[+SECONDS]")
+                     ->excludes(framesOpt, secondsOpt)
+                     ->needs(screenshotOpt);
     std::string size;
     app.add_option("--size", size, "Picture or window size in pixels, WxH (default 1080x1920 for a picture, 450x800 for a window)");
     app.footer(
         "Exit status: 0 on success, 2 on bad usage or bad data, 1 on a runtime failure.\n"
         "Example: throng --headless --frames 600 --seed 7 --report run.json\n"
-        "Example: xvfb-run -a throng --screenshot game.png --scene game --size 390x844 --frames 240\n");
+        "Example: xvfb-run -a throng --screenshot game.png --scene game --size 390x844 --frames 240\n"
+        "Example: xvfb-run -a throng --screenshot fight.png --scene game --level 3 --seed 2 --autoplay --at fight\n");
 
     try {
         app.parse(argc, argv);
@@ -84,6 +180,22 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     if (*framesOpt) options.frames = frames;
     if (*secondsOpt) options.seconds = seconds;
     if (*levelOpt) options.level = level;
+    if (*atOpt) {
+        std::string error;
+        options.at = ParseMoment(at, error);
+        if (!options.at) {
+            std::cerr << "throng: --at " << at << ": " << error << "\n";
+            return 2;
+        }
+        if (options.at->event != Moment::Event::Time && options.scene != "game") {
+            std::cerr << "throng: --at " << at << ": an event happens in a match; add --scene game\n";
+            return 2;
+        }
+    }
+    if (!options.screenshotPath.empty() && options.autoplay && options.scene != "game") {
+        std::cerr << "throng: --autoplay plays a match; a picture of one needs --scene game\n";
+        return 2;
+    }
     if (!dragFile.empty()) {
         std::string reason;
         auto text = Platform::Files::ReadAll(dragFile, &reason);

@@ -7,6 +7,32 @@
 
 namespace App {
 
+// A moment of a match to take a picture at (--at): a game time, or a time
+// after the first frame an event of the player's match is seen.
+struct Moment {
+    enum class Event {
+        Time,    // `seconds` is the game time, the menu's first frame included
+        Win,     // the win screen comes up
+        Lose,    // the lose screen comes up
+        Boost,   // the player's crowd has a speed, shield or double-damage boost running
+        Fight,   // three of the player's soldiers (all, when fewer) have an enemy soldier in reach
+        Battle,  // the most soldiers of and against the player's crowd in reach at once, over the match
+    };
+    Event event = Event::Time;
+    double seconds = 0;  // Time: the game time; an event: seconds after it
+};
+
+// Parses --at: "SECONDS", "EVENT" or "EVENT+SECONDS"; an event alone waits
+// the event's own default (DefaultDelay). On failure says why in `error`.
+std::optional<Moment> ParseMoment(const std::string& text, std::string& error);
+// "12.5", "win+2": what ParseMoment reads back as the same moment.
+std::string ToString(const Moment& moment);
+// Seconds a bare event name waits after the event: long enough for what it
+// brings to be on screen (a result panel counted up, a boost's ring shown).
+double DefaultDelay(Moment::Event event);
+// "win", "fight", ...; "" for Time.
+const char* EventName(Moment::Event event);
+
 struct Options {
     bool headless = false;
     bool validateData = false;            // check the authored data and exit
@@ -24,7 +50,8 @@ struct Options {
 
     // On the screen.
     std::string screenshotPath;           // render frames off the screen and write the last one here (PNG)
-    std::string scene = "menu";           // the scene a window or a picture starts in: "menu" or "game"
+    std::string scene = "menu";           // the screen a window or a picture starts on: menu, shop, settings or game
+    std::optional<Moment> at;             // a picture: the moment of the match to show, in place of --frames
     int width = 0, height = 0;            // picture or window size in pixels; 0: the default
 };
 

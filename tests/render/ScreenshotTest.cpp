@@ -2,6 +2,7 @@
 // virtual display, read back and looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,29 @@ int CountBright(const Picture& p, int y0, int y1) {
             n += c.r > 225 && c.g > 225 && c.b > 225;
         }
     return n;
+}
+
+// Pixels of this hue in the box [x0, x1) x [y0, y1), in fractions of the picture.
+int CountHueIn(const Picture& p, Rgb colour, float x0, float x1, float y0, float y1) {
+    const Hsv want = ToHsv(colour);
+    int n = 0;
+    for (int y = static_cast<int>(y0 * p.height); y < static_cast<int>(y1 * p.height); ++y)
+        for (int x = static_cast<int>(x0 * p.width); x < static_cast<int>(x1 * p.width); ++x) {
+            const Hsv got = ToHsv(p.At(x, y));
+            n += got.s > 0.45f && got.v > 0.25f && HueDistance(got.h, want.h) < 10;
+        }
+    return n;
+}
+
+// The share of pixels, 0 to 1, that differ clearly between two pictures of one size.
+double Changed(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const Rgb &p = a.pixels[i], &q = b.pixels[i];
+        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48;
+    }
+    return static_cast<double>(n) / static_cast<double>(a.pixels.size());
 }
 
 int DistinctColours(const Picture& p) {
@@ -209,10 +233,73 @@ TEST_F(ScreenshotTest, BadRequestsAndBadDataAreRefusedWithTheReason) {
         {"size", "--scene game --size 10x10", 2, "--size"},
         {"font", "--data " + broken.string() + " --frames 1 --size 64x64", 2, "not a TrueType font"},
         {"nowhere to write", "--frames 1 --size 64x64 --report /proc/no/such/report.json", 1, "report.json"},
+        {"no such screen", "--scene lobby --size 64x64", 2, "lobby"},
+        {"negative time", "--scene game --at -1 --size 64x64", 2, "--at -1"},
+        {"time and frames", "--scene game --at 5 --frames 3 --size 64x64", 2, "excludes"},
+        {"an event on the menu", "--at fight --size 64x64", 2, "--scene game"},
+        // Level 1 at seed 3 is won at about 50 s: no loss to show.
+        {"an event that never comes", "--scene game --level 0 --seed 3 --autoplay --at lose --size 64x64", 1,
+         "won at"},
     };
     for (const Case& c : cases) {
         const Shot shot = Take(c.name, c.args);
         EXPECT_EQ(shot.status, c.status) << c.name << ": " << shot.errors;
         EXPECT_NE(shot.errors.find(c.says), std::string::npos) << c.name << ": " << shot.errors;
+    }
+}
+
+TEST_F(ScreenshotTest, AutoplayPlaysThePicturedMatchAsAHeadlessRunDoes) {
+    // 540x960 has the interface's own shape, so the whole state can be compared.
+    const std::string match = "--scene game --level 0 --seed 3 --at 20 --size 540x960";
+    const Shot played = Take("autoplay", match + " --autoplay");
+    const Shot idle = Take("idle", match);
+    ASSERT_EQ(played.status, 0) << played.errors;
+    ASSERT_EQ(idle.status, 0) << idle.errors;
+    EXPECT_GT(Changed(played.picture, idle.picture), 0.05) << "the bot's match should look unlike a crowd left standing";
+    EXPECT_NEAR(played.report["gameSeconds"].get<double>(), 20, 1.0 / 60);
+
+    const std::string cmd = std::string(THRONG_BINARY) + " --headless --autoplay --level 0 --seed 3 --frames " +
+                            std::to_string(played.report["frames"].get<int>()) + " --settings '" +
+                            (dir / "settings.json").string() + "' 2>/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    ASSERT_EQ(pclose(pipe), 0) << cmd;
+    const auto headless = nlohmann::json::parse(out);
+    EXPECT_EQ(played.report["stateHash"], headless["stateHash"]);
+    EXPECT_EQ(played.report["crowds"], headless["crowds"]);
+}
+
+TEST_F(ScreenshotTest, TheShopAndTheSettingsAreScreensOfTheirOwn) {
+    const Shot menu = Take("menu", "--scene menu --at 1 --size 390x844");
+    const Shot shop = Take("shop", "--scene shop --at 1 --size 390x844");
+    const Shot settings = Take("settings", "--scene settings --at 1 --size 390x844");
+    for (const Shot* s : {&menu, &shop, &settings}) ASSERT_EQ(s->status, 0) << s->errors;
+    auto shows = [](const Shot& s, const char* control) {
+        const auto& c = s.report["controls"];
+        return std::find(c.begin(), c.end(), control) != c.end();
+    };
+    EXPECT_TRUE(shows(menu, "OpenShop") && shows(menu, "OpenSettings")) << menu.report["controls"];
+    EXPECT_TRUE(shows(shop, "SelectUnit") && !shows(shop, "StartLevel")) << shop.report["controls"];
+    EXPECT_TRUE(shows(settings, "ChangeVibration") && !shows(settings, "StartLevel")) << settings.report["controls"];
+    EXPECT_EQ(shop.report["scene"], "shop");
+    // Each screen draws its own controls over the same background.
+    EXPECT_GT(Changed(menu.picture, shop.picture), 0.02);
+    EXPECT_GT(Changed(menu.picture, settings.picture), 0.02);
+    EXPECT_GT(Changed(shop.picture, settings.picture), 0.02);
+}
+
+TEST_F(ScreenshotTest, ThePlayersCrowdIsInViewNearTheCentreOfAFight) {
+    const Rgb player = CrowdColours().at(0);
+    for (const char* size : {"390x844", "1280x720"}) {
+        const Shot shot = Take(std::string("fight-") + size,
+                               std::string("--scene game --level 0 --seed 3 --autoplay --at fight --size ") + size);
+        ASSERT_EQ(shot.status, 0) << size << ": " << shot.errors;
+        EXPECT_EQ(shot.report["result"], "running");
+        // The camera follows the player's crowd: its soldiers fill the middle of the picture, far more than its label would.
+        const int centre = CountHueIn(shot.picture, player, 0.3f, 0.7f, 0.3f, 0.7f);
+        std::cout << size << ": pixels in the player's colour near the centre " << centre << "\n";
+        EXPECT_GT(centre, 300) << size;
     }
 }
