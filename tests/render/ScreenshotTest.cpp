@@ -289,8 +289,16 @@ TEST_F(ScreenshotTest, TheLeaderboardStandsOnItsOwnPanelInTheCornerAndEveryRowRe
         EXPECT_GE(Contrast(board, scene), 3.0f) << c.size << ": the panel stands out from the arena";
         // Rows 0 to 4 at (300, -120 - 70 m) under the board at 1790 from the bottom.
         for (int m = 0; m < 5; ++m) {
-            const Box row = LayoutBox(p, 0, 1, 300, 1790 - 120 - 70 * m, 400, 56);
+            const Box row = LayoutBox(p, 0, 1, 300, 1790 - 120 - 70 * m, 400, 66);
             EXPECT_GE(InkContrast(p, row), 4.5f) << c.size << ": row " << m << " has text that reads on its rim";
+            // How tall the row's capitals and digits stand out from the board (a
+            // white rim round dark letters counts with them; a black one does not).
+            int top = p.height, bottom = -1;
+            for (int y = row.y0; y < row.y1; ++y)
+                for (int x = row.x0; x < row.x1; ++x)
+                    if (Contrast(Luminance(p.At(x, y)), board) >= 1.6f) top = std::min(top, y), bottom = std::max(bottom, y);
+            std::cout << "  row " << m << ": " << bottom - top + 1 << " pixels tall\n";
+            EXPECT_GE(bottom - top + 1, 12) << c.size << ": row " << m << " is text 12 pixels tall";
         }
     }
 }
