@@ -25,6 +25,8 @@ constexpr float kOutlineWidth = 0.2f;    // distance-field units round a light g
 // A label's own rim: about a tenth of its height, within the field's reach.
 constexpr float kContrastOutlineWidth = 0.38f;
 constexpr float kPunchSeconds = 0.35f;   // a punching label is back to its size after this
+constexpr Color kPunchFlare{1, 0.8f, 0.2f, 1};  // and its colour, from this much of this gold
+constexpr float kPunchFlareShare = 0.8f;
 
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
@@ -211,7 +213,7 @@ void FrameBuilder::AddWorldLabel(const TextLabel& label, const Mat4& world, floa
 }
 
 float FrameBuilder::Punch(ObjectRef object, const TextLabel& label) {
-    if (label.punch == 0) return 1;
+    if (label.punch == 0) return 0;
     auto [it, first] = seen_.try_emplace(Key(object));
     Seen& seen = it->second;
     seen.build = builds_;
@@ -223,7 +225,7 @@ float FrameBuilder::Punch(ObjectRef object, const TextLabel& label) {
         seen.changedAt = time_;
     }
     const float k = std::clamp(static_cast<float>(time_ - seen.changedAt) / kPunchSeconds, 0.0f, 1.0f);
-    return 1 + label.punch * (1 - k) * (1 - k);
+    return (1 - k) * (1 - k);
 }
 
 void FrameBuilder::AddBox(Vec2 center, Vec2 size, Color color, float radius, DrawList& out) {
@@ -303,9 +305,16 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
             AddBox(Vec2(left + width + 0.12f * pixels, at.y), Vec2(std::max(2.0f, 0.07f * pixels), pixels), ink, 0, out);
         }
     }
-    if (o.text)
-        AddText(o.text->text, kTextPixels * o.text->size * scale.y * Punch(item.object, *o.text), item.position,
-                Align::Center, o.text->color, o.text->outline, out);
+    if (o.text) {
+        const float punch = Punch(item.object, *o.text);
+        // A changing count flares towards gold as it jumps.
+        const Color& c = o.text->color;
+        const float t = kPunchFlareShare * punch;
+        const Color color{c.r + (kPunchFlare.r - c.r) * t, c.g + (kPunchFlare.g - c.g) * t,
+                          c.b + (kPunchFlare.b - c.b) * t, c.a};
+        AddText(o.text->text, kTextPixels * o.text->size * scale.y * (1 + o.text->punch * punch), item.position,
+                Align::Center, color, o.text->outline, out);
+    }
 }
 
 }  // namespace Platform::Render

@@ -12,8 +12,9 @@
 //                  text at the object's point on the screen, rising and
 //                  fading while an effect at or above it plays; with its
 //                  `outline` in a solid rim of black or white, whichever
-//                  contrasts more with it; with a `punch`, drawn larger for a
-//                  moment after its text changes (or its effect starts)
+//                  contrasts more with it; with a `punch`, drawn larger (and
+//                  warmer) for a moment after its text changes (or, in the
+//                  world, as its effect starts)
 //   Panel          a rounded box (with `fit`, round its shown siblings);
 //                  Toggle a switch (at the right end of its panel);
 //                  TextField its text, left-aligned in its panel, with a
@@ -55,7 +56,7 @@ private:
     void AddWorldLabel(const TextLabel& label, const Mat4& world, float effectTime, DrawList& out);
     void AddCanvasItem(const Scene& scene, const CanvasItem& item, DrawList& out);
     void AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, bool outline, DrawList& out);
-    // The size a punching label is drawn at now, as a factor of its own.
+    // How far into its punch a label is now: 1 as its text changes, 0 once settled.
     float Punch(ObjectRef object, const TextLabel& label);
     static void AddBox(Vec2 center, Vec2 size, Color color, float radius, DrawList& out);
 

@@ -292,4 +292,10 @@ TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFi
     EXPECT_LT(counter2, counter1);
     EXPECT_NEAR(counter3, settled, 0.01f) << "and it is back to its size";
     EXPECT_NEAR(settled, counter0, 0.1f * counter0);
+    // It flares towards gold while it punches and is back to its colour after.
+    engine.scene.Get(counter).text->text = "6";
+    builder.Build(engine.scene, engine.screen, list, 13.0);
+    EXPECT_LT(list.ui.at(0).color.b, 0.5f);
+    builder.Build(engine.scene, engine.screen, list, 14.0);
+    EXPECT_EQ(list.ui.at(0).color, (Color{1, 1, 1, 1}));
 }
