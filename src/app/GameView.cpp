@@ -27,7 +27,7 @@ float GameView::Fit(Engine& engine, Vec2 framebuffer) {
 }
 
 void GameView::Draw(Engine& engine, Vec2 framebuffer) {
-    builder_->Build(engine.scene, engine.screen, list_);
+    builder_->Build(engine.scene, engine.screen, list_, engine.time.time);
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
 }
 

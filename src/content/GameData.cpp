@@ -162,7 +162,7 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
                               const std::string& pointer, ReferenceContext context) {
     static const std::set<std::string> keys{"name",    "tag",    "layer",  "active",    "position", "rotation",
                                             "scale",   "convert", "capsule", "sphere",   "body",     "line",     "text",
-                                            "animator", "particles", "camera",  "canvas",   "panel",    "toggle",
+                                            "animator", "particles", "camera",  "canvas",   "anchor",   "panel",    "toggle",
                                             "textField", "mesh",     "tint",   "behaviours", "children"};
     if (!j.is_object()) {
         Error(file, pointer, "must be an object");
@@ -236,6 +236,7 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     if (auto it = j.find("particles"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "particles"), engine_, o.particles, errors_);
     if (auto it = j.find("camera"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "camera"), engine_, o.camera, errors_);
     if (auto it = j.find("canvas"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "canvas"), engine_, o.canvas, errors_);
+    if (auto it = j.find("anchor"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "anchor"), engine_, o.anchor, errors_);
     if (auto it = j.find("panel"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "panel"), engine_, o.panel, errors_);
     if (auto it = j.find("toggle"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "toggle"), engine_, o.toggle, errors_);
     if (auto it = j.find("textField"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "textField"), engine_, o.textField, errors_);

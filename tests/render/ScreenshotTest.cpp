@@ -114,6 +114,54 @@ int DistinctColours(const Picture& p) {
     return n;
 }
 
+// Contrast as readable text is reckoned: WCAG relative luminance of sRGB.
+float Luminance(Rgb c) {
+    auto linear = [](int v8) {
+        const float v = v8 / 255.0f;
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float Contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+// A rectangle of the picture, in pixels from its top-left corner.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Where a rectangle of the 1080 x 1920 interface layout lands on a picture: the
+// layout fits the picture whole and an object anchored to a corner keeps its
+// distance from that corner (`anchor` 0 or 1 per axis, 0.5 centred).
+Box LayoutBox(const Picture& p, float anchorX, float anchorY, float cx, float cy, float w, float h) {
+    const float unit = std::min(p.width / 1080.0f, p.height / 1920.0f);
+    const float spareX = p.width / unit - 1080, spareY = p.height / unit - 1920;
+    const float x = (cx + spareX * anchorX) * unit, y = p.height - (cy + spareY * anchorY) * unit;
+    return {static_cast<int>(x - w * unit / 2), static_cast<int>(y - h * unit / 2), static_cast<int>(x + w * unit / 2),
+            static_cast<int>(y + h * unit / 2)};
+}
+
+// The middle value of the luminance over a box.
+float MedianLuminance(const Picture& p, Box b) {
+    std::vector<float> l;
+    for (int y = std::max(0, b.y0); y < std::min(p.height, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(p.width, b.x1); ++x) l.push_back(Luminance(p.At(x, y)));
+    if (l.empty()) return 0;
+    std::nth_element(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(l.size() / 2), l.end());
+    return l[l.size() / 2];
+}
+
+// The strongest contrast between two pixels of a box: text and its rim.
+float InkContrast(const Picture& p, Box b) {
+    float lo = 1, hi = 0;
+    for (int y = std::max(0, b.y0); y < std::min(p.height, b.y1); ++y)
+        for (int x = std::max(0, b.x0); x < std::min(p.width, b.x1); ++x) {
+            const float l = Luminance(p.At(x, y));
+            lo = std::min(lo, l), hi = std::max(hi, l);
+        }
+    return hi >= lo ? Contrast(lo, hi) : 1;
+}
+
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -301,5 +349,97 @@ TEST_F(ScreenshotTest, ThePlayersCrowdIsInViewNearTheCentreOfAFight) {
         const int centre = CountHueIn(shot.picture, player, 0.3f, 0.7f, 0.3f, 0.7f);
         std::cout << size << ": pixels in the player's colour near the centre " << centre << "\n";
         EXPECT_GT(centre, 300) << size;
+    }
+}
+
+TEST_F(ScreenshotTest, TheLeaderboardStandsOnItsOwnPanelInTheCornerAndEveryRowReads) {
+    // Level 2 at seed 2 after fifteen seconds: five crowds on the board, among them dark ones.
+    struct Case {
+        const char* size;
+    };
+    for (const Case& c : {Case{"390x844"}, Case{"1280x720"}}) {
+        const Shot shot = Take(std::string("board") + c.size, std::string("--scene game --level 1 --seed 2 --frames 900 --size ") + c.size);
+        ASSERT_EQ(shot.status, 0) << shot.errors;
+        const Picture& p = shot.picture;
+        // The board's backing: 420 x 400 of the layout, its centre 300 from the
+        // left and 390 below the top, anchored to the top-left corner.
+        const Box panel = LayoutBox(p, 0, 1, 300, 1530, 420, 400);
+        const Box inner{panel.x0 + 4, panel.y0 + 4, panel.x1 - 4, panel.y1 - 4};
+        EXPECT_GE(panel.x0, 0) << c.size;
+        EXPECT_LT(panel.x1, p.width / 2) << c.size << ": in the left half";
+        EXPECT_LT(panel.y1, p.height / 3) << c.size << ": at the top";
+        // Beside it, the arena.
+        const Box right{panel.x1 + 6, panel.y0, panel.x1 + 6 + (panel.x1 - panel.x0) / 3, panel.y1};
+        const float board = MedianLuminance(p, inner), scene = MedianLuminance(p, right);
+        std::cout << p.width << "x" << p.height << ": board luminance " << board << ", the scene beside it " << scene << "\n";
+        EXPECT_GE(Contrast(board, scene), 3.0f) << c.size << ": the panel stands out from the arena";
+        // Rows 0 to 4 at (300, -120 - 70 m) under the board at 1790 from the bottom.
+        for (int m = 0; m < 5; ++m) {
+            const Box row = LayoutBox(p, 0, 1, 300, 1790 - 120 - 70 * m, 400, 66);
+            EXPECT_GE(InkContrast(p, row), 4.5f) << c.size << ": row " << m << " has text that reads on its rim";
+            // How tall the row's capitals and digits stand out from the board (a
+            // white rim round dark letters counts with them; a black one does not).
+            int top = p.height, bottom = -1;
+            for (int y = row.y0; y < row.y1; ++y)
+                for (int x = row.x0; x < row.x1; ++x)
+                    if (Contrast(Luminance(p.At(x, y)), board) >= 1.6f) top = std::min(top, y), bottom = std::max(bottom, y);
+            std::cout << "  row " << m << ": " << bottom - top + 1 << " pixels tall\n";
+            EXPECT_GE(bottom - top + 1, 12) << c.size << ": row " << m << " is text 12 pixels tall";
+        }
+    }
+}
+
+TEST_F(ScreenshotTest, AResultScreenIsAPanelWithATitleThatReadsOverTheFight) {
+    // The screens shown over a fight in progress, which is busier behind them than an end of level.
+    const fs::path data = dir / "data";
+    fs::copy(THRONG_DEFAULT_DATA_DIR, data, fs::copy_options::recursive);
+    std::string scene;
+    {
+        std::ifstream in(data / "scenes" / "game.json");
+        scene.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* screen;
+        const char* size;
+    };
+    const Case cases[] = {{"Win", "390x844"}, {"Lose", "390x844"}, {"Lose", "1280x720"}};
+    for (const Case& c : cases) {
+        std::string shown = scene;
+        const std::string inactive = std::string("\"name\": \"") + c.screen + "\",\n          \"active\": false";
+        const std::size_t at = shown.find(inactive);
+        ASSERT_NE(at, std::string::npos) << c.screen;
+        shown.replace(at, inactive.size(), std::string("\"name\": \"") + c.screen + "\",\n          \"active\": true");
+        std::ofstream(data / "scenes" / "game.json", std::ios::trunc) << shown;
+        const Shot shot = Take(std::string("result") + c.screen + c.size,
+                               "--data " + data.string() + " --scene game --level 1 --seed 2 --frames 900 --size " + c.size);
+        ASSERT_EQ(shot.status, 0) << shot.errors;
+        const Picture& p = shot.picture;
+        const std::string row = std::string(c.screen) + " at " + c.size;
+        // The card: 840 x 980 of the layout, centred 70 above the middle.
+        const Box card = LayoutBox(p, 0.5f, 0.5f, 540, 1030, 840, 980);
+        const Box title = LayoutBox(p, 0.5f, 0.5f, 540, 1400, 600, 120);
+        const Box gap = LayoutBox(p, 0.5f, 0.5f, 540, 860, 700, 60);  // between the coins and the button
+        const float cardLuminance = MedianLuminance(p, gap);
+        const Box outside{0, card.y0, std::max(1, card.x0 - 2), card.y1};
+        std::cout << row << " (" << p.width << "x" << p.height << "): card " << cardLuminance << ", dimmed scene " << MedianLuminance(p, outside) << "\n";
+        EXPECT_LT(cardLuminance, 0.03f) << row << ": a dark card";
+        // The title's letters against the card.
+        float brightest = 0;
+        int red = 0, lit = 0;
+        for (int y = title.y0; y < title.y1; ++y)
+            for (int x = title.x0; x < title.x1; ++x) {
+                const Rgb px = p.At(x, y);
+                brightest = std::max(brightest, Luminance(px));
+                if (Luminance(px) > 0.3f) {
+                    ++lit;
+                    const Hsv h = ToHsv(px);
+                    red += h.s > 0.5f && HueDistance(h.h, 0) < 20;
+                }
+            }
+        EXPECT_GE(Contrast(brightest, cardLuminance), 7.0f) << row;
+        EXPECT_GT(lit, 200) << row << ": a title is there";
+        EXPECT_LT(red, lit / 20) << row << ": the title is not red";
+        // The button's caption below.
+        EXPECT_GE(InkContrast(p, LayoutBox(p, 0.5f, 0.5f, 540, 710, 400, 70)), 4.5f) << row;
     }
 }

@@ -138,8 +138,8 @@ void main() {
         float w = max(fwidth(d) * 0.75, 1e-3);
         float fill = smoothstep(0.5 - w, 0.5 + w, d);
         float o = vParams.z;
-        float rim = o > 0.0 ? smoothstep(0.5 - o - w, 0.5 - o + w, d) * 0.75 : 0.0;
-        vec4 c = mix(vec4(0.0, 0.0, 0.0, rim), vec4(vColor.rgb, 1.0), fill);
+        float rim = o > 0.0 ? smoothstep(0.5 - o - w, 0.5 - o + w, d) : 0.0;
+        vec4 c = mix(vec4(vec3(vParams.w), rim), vec4(vColor.rgb, 1.0), fill);
         fragColor = vec4(c.rgb, c.a * vColor.a);
     }
 }

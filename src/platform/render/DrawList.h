@@ -41,7 +41,7 @@ struct UiQuad {
     float kind = kBox;
     float radius = 0;    // boxes: corner radius in pixels
     float outline = 0;   // glyphs: outline width, in distance-field units; 0 for none
-    float unused = 0;
+    float rimShade = 0;  // glyphs: the outline's grey, 0 black to 1 white
 };
 static_assert(sizeof(UiQuad) == 64, "the quad layout is shared with the shaders");
 

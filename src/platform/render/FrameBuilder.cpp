@@ -19,10 +19,30 @@ constexpr float kSceneryCutoff = 3.2f;  // just above the ground, under everythi
 constexpr float kShadowAlpha = 0.32f;
 constexpr float kShadowReach = 0.5f;     // higher up than this, a thing casts no shadow on the ground
 constexpr float kLabelRise = 110;        // pixels per second a label over a playing effect rises
-constexpr float kLabelFade = 1.0f;       // seconds it takes to fade out
+constexpr float kLabelHold = 0.3f;       // seconds it stays whole before it fades
+constexpr float kLabelFade = 0.45f;      // seconds it then takes to fade out
 constexpr float kOutlineWidth = 0.2f;    // distance-field units round a light glyph
+// A label's own rim: about a tenth of its height, within the field's reach.
+constexpr float kContrastOutlineWidth = 0.38f;
+constexpr float kPunchSeconds = 0.35f;   // a punching label is back to its size after this
+constexpr Color kPunchFlare{1, 0.8f, 0.2f, 1};  // and its colour, from this much of this gold
+constexpr float kPunchFlareShare = 0.8f;
 
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
+float RelativeLuminance(Color c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+// Black or white, whichever stands further from the colour: at least 4.58:1 for any colour.
+float ContrastingShade(Color c) {
+    const float l = RelativeLuminance(c);
+    return (l + 0.05f) / 0.05f >= 1.05f / (l + 0.05f) ? 0.0f : 1.0f;
+}
+
+std::uint64_t Key(ObjectRef ref) { return std::uint64_t{ref.index} << 32 | ref.generation; }
 
 Color Premultiplied(Color c) { return Color{c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
 
@@ -49,8 +69,10 @@ std::size_t DrawList::Triangles() const {
     return n + lines.size() / 3 + 2 * (shadows.size() + particles.size() + ui.size());
 }
 
-void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out) {
+void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, double time) {
     out.Clear();
+    time_ = time;
+    ++builds_;
     out.screen = screen;
     const ShapeLibrary& shapes = ShapeLibrary::Get();
     buckets_.resize(shapes.Count() * 2);
@@ -133,6 +155,7 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out) {
 
     CollectCanvasItems(scene, canvases_, items_);
     for (const CanvasItem& item : items_) AddCanvasItem(scene, item, out);
+    std::erase_if(seen_, [&](const auto& entry) { return entry.second.build != builds_; });
 }
 
 void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out) {
@@ -177,12 +200,32 @@ void FrameBuilder::AddWorldLabel(const TextLabel& label, const Mat4& world, floa
     if (clip.w <= 1e-4f) return;  // behind the camera
     Vec2 at((clip.x / clip.w * 0.5f + 0.5f) * out.screen.x, (clip.y / clip.w * 0.5f + 0.5f) * out.screen.y);
     Color color = label.color;
+    float size = label.size;
     if (effectTime >= 0) {
         at.y += kLabelRise * effectTime;
-        color.a *= std::clamp(1 - effectTime / kLabelFade, 0.0f, 1.0f);
+        color.a *= std::clamp(1 - (effectTime - kLabelHold) / kLabelFade, 0.0f, 1.0f);
+        // Pops out as its effect starts.
+        const float k = std::clamp(effectTime / kPunchSeconds, 0.0f, 1.0f);
+        size *= 1 + label.punch * (1 - k) * (1 - k);
     }
     if (color.a <= 0) return;
-    AddText(label.text, kTextPixels * label.size, at, Align::Center, color, out);
+    AddText(label.text, kTextPixels * size, at, Align::Center, color, label.outline, out);
+}
+
+float FrameBuilder::Punch(ObjectRef object, const TextLabel& label) {
+    if (label.punch == 0) return 0;
+    auto [it, first] = seen_.try_emplace(Key(object));
+    Seen& seen = it->second;
+    seen.build = builds_;
+    if (first) {
+        // What is there when it is first drawn is no change.
+        seen.text = label.text;
+    } else if (seen.text != label.text) {
+        seen.text = label.text;
+        seen.changedAt = time_;
+    }
+    const float k = std::clamp(static_cast<float>(time_ - seen.changedAt) / kPunchSeconds, 0.0f, 1.0f);
+    return (1 - k) * (1 - k);
 }
 
 void FrameBuilder::AddBox(Vec2 center, Vec2 size, Color color, float radius, DrawList& out) {
@@ -195,12 +238,15 @@ void FrameBuilder::AddBox(Vec2 center, Vec2 size, Color color, float radius, Dra
     out.ui.push_back(q);
 }
 
-void FrameBuilder::AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, DrawList& out) {
+void FrameBuilder::AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, bool outline,
+                           DrawList& out) {
     if (!font_ || text.empty() || !(pixels > 0.5f)) return;
     glyphs_.clear();
     LayoutText(*font_, text, pixels, at, align, &glyphs_);
-    // Light text gets a dark rim so it reads over any ground; dark text sits on panels.
-    const bool rim = Luminance(color) > 0.45f;
+    // Without an outline of its own, light text gets a thin dark rim so it
+    // reads over any ground; dark text sits on panels.
+    const float width = outline ? kContrastOutlineWidth : Luminance(color) > 0.45f ? kOutlineWidth : 0;
+    const float shade = outline ? ContrastingShade(color) : 0;
     for (const GlyphQuad& g : glyphs_) {
         UiQuad q;
         q.min = g.min;
@@ -209,7 +255,8 @@ void FrameBuilder::AddText(std::string_view text, float pixels, Vec2 at, Align a
         q.uv1 = g.uv1;
         q.color = color;
         q.kind = UiQuad::kGlyph;
-        q.outline = rim ? kOutlineWidth : 0;
+        q.outline = width;
+        q.rimShade = shade;
         out.ui.push_back(q);
     }
 }
@@ -220,8 +267,19 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
     Vec2 panelSize(0);
     if (o.panel) {
         panelSize = o.panel->size * scale;
+        Vec2 center = item.position;
+        bool shown = true;
+        if (o.panel->fit) {
+            Vec2 lo(1e30f), hi(-1e30f);
+            for (const CanvasItem& other : items_)
+                if (other.object != item.object && scene.Get(other.object).parent == o.parent)
+                    lo = glm::min(lo, other.position), hi = glm::max(hi, other.position);
+            shown = lo.x <= hi.x;  // with nothing to back, no backing
+            center = (lo + hi) * 0.5f;
+            panelSize += hi - lo;
+        }
         const float corner = std::min(36.0f, 0.25f * std::min(std::abs(panelSize.x), std::abs(panelSize.y)));
-        AddBox(item.position, panelSize, o.panel->color, corner, out);
+        if (shown) AddBox(center, panelSize, o.panel->color, corner, out);
     }
     if (o.toggle) {
         const float h = o.panel ? std::min(0.62f * std::abs(panelSize.y), 72.0f * scale.y) : 64.0f * scale.y;
@@ -241,13 +299,22 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
         const bool lightPanel = o.panel && Luminance(o.panel->color) > 0.5f && o.panel->color.a > 0.3f;
         const Color ink = lightPanel ? Color{0.12f, 0.12f, 0.14f, 1} : Color{1, 1, 1, 1};
         const Vec2 at(left, item.position.y);
-        AddText(o.textField->text, pixels, at, Align::Left, ink, out);
+        AddText(o.textField->text, pixels, at, Align::Left, ink, false, out);
         if (o.textField->focused && font_) {
             const float width = o.textField->text.empty() ? 0 : LayoutText(*font_, o.textField->text, pixels, at, Align::Left, nullptr).x;
             AddBox(Vec2(left + width + 0.12f * pixels, at.y), Vec2(std::max(2.0f, 0.07f * pixels), pixels), ink, 0, out);
         }
     }
-    if (o.text) AddText(o.text->text, kTextPixels * o.text->size * scale.y, item.position, Align::Center, o.text->color, out);
+    if (o.text) {
+        const float punch = Punch(item.object, *o.text);
+        // A changing count flares towards gold as it jumps.
+        const Color& c = o.text->color;
+        const float t = kPunchFlareShare * punch;
+        const Color color{c.r + (kPunchFlare.r - c.r) * t, c.g + (kPunchFlare.g - c.g) * t,
+                          c.b + (kPunchFlare.b - c.b) * t, c.a};
+        AddText(o.text->text, kTextPixels * o.text->size * scale.y * (1 + o.text->punch * punch), item.position,
+                Align::Center, color, o.text->outline, out);
+    }
 }
 
 }  // namespace Platform::Render

@@ -10,10 +10,15 @@
 //   ParticleEffect while playing, its particles at the effect's clock
 //   TextLabel      under a canvas: text centred on the object; elsewhere:
 //                  text at the object's point on the screen, rising and
-//                  fading while an effect at or above it plays
-//   Panel          a rounded box; Toggle a switch (at the right end of its
-//                  panel); TextField its text, left-aligned in its panel,
-//                  with a caret while focused
+//                  fading while an effect at or above it plays; with its
+//                  `outline` in a solid rim of black or white, whichever
+//                  contrasts more with it; with a `punch`, drawn larger (and
+//                  warmer) for a moment after its text changes (or, in the
+//                  world, as its effect starts)
+//   Panel          a rounded box (with `fit`, round its shown siblings);
+//                  Toggle a switch (at the right end of its panel);
+//                  TextField its text, left-aligned in its panel, with a
+//                  caret while focused
 #pragma once
 
 #include <string>
@@ -35,7 +40,9 @@ public:
     // Without a font no text is drawn.
     explicit FrameBuilder(Font* font = nullptr) : font_(font) {}
 
-    void Build(const Scene& scene, Vec2 screen, DrawList& out);
+    // `time`: seconds on a clock that only runs forward (the game's), for
+    // what the interface animates on its own.
+    void Build(const Scene& scene, Vec2 screen, DrawList& out, double time = 0);
 
 private:
     struct Visit {
@@ -48,7 +55,9 @@ private:
     void AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const;
     void AddWorldLabel(const TextLabel& label, const Mat4& world, float effectTime, DrawList& out);
     void AddCanvasItem(const Scene& scene, const CanvasItem& item, DrawList& out);
-    void AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, DrawList& out);
+    void AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, bool outline, DrawList& out);
+    // How far into its punch a label is now: 1 as its text changes, 0 once settled.
+    float Punch(ObjectRef object, const TextLabel& label);
     static void AddBox(Vec2 center, Vec2 size, Color color, float radius, DrawList& out);
 
     ShapeId FindShape(const std::string& name);
@@ -78,6 +87,15 @@ private:
     std::vector<CanvasRoot> canvases_;
     std::vector<CanvasItem> items_;
     std::vector<GlyphQuad> glyphs_;
+    // Punching labels as last drawn: their text and when it last changed.
+    struct Seen {
+        std::string text;
+        double changedAt = -1e9;
+        std::uint64_t build = 0;
+    };
+    std::unordered_map<std::uint64_t, Seen> seen_;
+    std::uint64_t builds_ = 0;
+    double time_ = 0;
 };
 
 }  // namespace Platform::Render

@@ -150,6 +150,7 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     to.particles = from.particles;
     to.camera = from.camera;
     to.canvas = from.canvas;
+    to.anchor = from.anchor;
     to.panel = from.panel;
     to.toggle = from.toggle;
     to.textField = from.textField;
@@ -207,9 +208,9 @@ void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, cons
     for (ObjectRef ref : created)
         for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_))
             if (scene.Exists(ref)) listener(ref);
-    // A new interface layer goes where the screen wants it straight away.
+    // A new interface layer, or an anchored object, goes where the screen wants it straight away.
     for (ObjectRef ref : created)
-        if (scene.Exists(ref) && scene.Get(ref).canvas) {
+        if (scene.Exists(ref) && (scene.Get(ref).canvas || scene.Get(ref).anchor)) {
             PlaceCanvasesIfNeeded(true);
             break;
         }

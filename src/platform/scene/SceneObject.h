@@ -36,6 +36,7 @@ struct SceneObject {
     std::optional<ParticleEffect> particles;
     std::optional<Camera> camera;
     std::optional<Canvas> canvas;
+    std::optional<Anchor> anchor;
     std::optional<Panel> panel;
     std::optional<Toggle> toggle;
     std::optional<TextField> textField;

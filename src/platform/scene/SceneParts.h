@@ -44,6 +44,12 @@ struct TextLabel {
     std::string text;  // UTF-8
     Color color{1, 1, 1, 1};
     float size = 1.0f;
+    // A solid rim in black or white, whichever stands further from the text's
+    // colour, so the label reads over any scene whatever its colour.
+    bool outline = false;
+    // How much larger it is drawn for a moment after its text changes (for a
+    // label over a playing effect: as the effect starts); 0 for never.
+    float punch = 0;
 };
 
 struct Animator {
@@ -102,12 +108,25 @@ struct Canvas {
     Vec2 placed{0, 0};  // the offset the screen layout last added to the object's position
 };
 
+// The point of the screen an interface object keeps to when the screen is not
+// of the layout's shape: (0, 0) its bottom-left corner, (1, 1) its top-right,
+// (0.5, 0.5) its middle, where the layer itself is kept. The object keeps the
+// distance from that point that it has in the layout. Not for a canvas itself.
+struct Anchor {
+    Vec2 at{0.5f, 0.5f};
+    Vec2 placed{0, 0};  // what the screen layout last added to the object's position, beyond the layer's
+};
+
 // A rectangle of the interface, centred on its object; taps land on the
 // topmost active one under the pointer.
 struct Panel {
     Vec2 size{100, 100};  // pixels
     Color color{1, 1, 1, 1};
     bool tappable = true;
+    // Drawn round the points of its shown siblings instead, `size` past them
+    // (half on each side): a backing for a list that grows and shrinks. Taps
+    // still see the rectangle of `size` round its object.
+    bool fit = false;
 };
 
 // An on/off switch of the interface; its control flips it when tapped.
@@ -127,14 +146,15 @@ THRONG_REFLECT(CapsuleCollider, radius, height, center, enabled, isTrigger)
 THRONG_REFLECT(SphereCollider, radius, center, enabled, isTrigger)
 THRONG_REFLECT(RigidBody, kinematic)
 THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
-THRONG_REFLECT(TextLabel, text, color, size)
+THRONG_REFLECT(TextLabel, text, color, size, outline, punch)
 THRONG_REFLECT(Animator, states)
 THRONG_REFLECT(ParticleEffect, effect, playOnStart)
 THRONG_REFLECT(MeshRenderer, shape, color, enabled)
 THRONG_REFLECT(Tint, color)
 THRONG_REFLECT(Camera, fieldOfView, nearPlane, farPlane)
 THRONG_REFLECT(Canvas, order)
-THRONG_REFLECT(Panel, size, color, tappable)
+THRONG_REFLECT(Anchor, at)
+THRONG_REFLECT(Panel, size, color, tappable, fit)
 THRONG_REFLECT(Toggle, isOn)
 THRONG_REFLECT(TextField, text, characterLimit)
 

@@ -67,8 +67,14 @@ void CollectCanvasItems(const Scene& scene, std::vector<CanvasRoot> roots, std::
                 item.layer = static_cast<int>(layer);
                 out.push_back(item);
             }
+            const std::size_t first = stack.size();
             for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
                 stack.push_back({*it, world * scene.LocalMatrix(*it)});
+            // Siblings further from the camera come first, so where labels of
+            // crowds overlap the nearest crowd's is drawn on top; siblings at one
+            // depth (all that is authored) keep their order.
+            std::stable_sort(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end(),
+                             [](const Visit& a, const Visit& b) { return a.world[3].z < b.world[3].z; });
         }
     }
 }
@@ -88,13 +94,19 @@ ScreenFit FitScreen(Vec2 framebuffer, Vec2 reference) {
 }
 
 void PlaceCanvases(Scene& scene, Vec2 screen, Vec2 reference) {
-    const Vec2 offset = (screen - reference) * 0.5f;
-    scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
-        if (o.isTemplate || !o.canvas || UnderCanvas(scene, ref)) return;
-        const Vec2 change = offset - o.canvas->placed;
+    const Vec2 spare = screen - reference;
+    const Vec2 offset = spare * 0.5f;
+    auto move = [](SceneObject& o, Vec2& placed, Vec2 want) {
+        const Vec2 change = want - placed;
         if (change == Vec2(0)) return;
         o.localPosition += Vec3(change, 0);
-        o.canvas->placed = offset;
+        placed = want;
+    };
+    scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
+        if (o.isTemplate) return;
+        if (o.canvas && !UnderCanvas(scene, ref)) move(o, o.canvas->placed, offset);
+        // On top of its layer's centring, the rest of the way to its point of the screen.
+        if (o.anchor && !o.canvas && UnderCanvas(scene, ref)) move(o, o.anchor->placed, spare * (o.anchor->at - Vec2(0.5f)));
     });
 }
 

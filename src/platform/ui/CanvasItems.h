@@ -1,6 +1,7 @@
 // The objects of the interface layers in the order they are drawn, which is
 // also the order taps see them in reverse: layers by their order (then by
-// creation), each layer depth-first, parent before children.
+// creation), each layer depth-first, parent before children, siblings further
+// away (a greater world z) before nearer ones and otherwise in child order.
 //
 // Under a canvas an object's world position is its place on the screen in
 // the engine's screen pixels (origin bottom-left, y up); its world z is a
@@ -49,7 +50,9 @@ struct ScreenFit {
 ScreenFit FitScreen(Vec2 framebuffer, Vec2 reference = kReferenceScreen);
 
 // Puts each canvas's reference rectangle in the middle of the screen, on top
-// of where it was authored. Calling it again for the same screen changes nothing.
+// of where it was authored, and moves each anchored object under a canvas on
+// with the screen's corner or edge it keeps to (Anchor). Calling it again for
+// the same screen changes nothing.
 void PlaceCanvases(Scene& scene, Vec2 screen, Vec2 reference = kReferenceScreen);
 
 }  // namespace Platform

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "../Utf8.h"
+#include "CopyText.h"
+#include "CountUp.h"
 #include "../scene/Engine.h"
 
 namespace Platform {
@@ -96,6 +98,8 @@ void RegisterControls(BehaviourRegistry& registry) {
     registry.Add<Button>();
     registry.Add<ToggleControl>();
     registry.Add<TextFieldControl>();
+    registry.Add<CountUp>();
+    registry.Add<CopyText>();
 }
 
 }  // namespace Platform

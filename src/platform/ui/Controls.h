@@ -61,6 +61,7 @@ void DeliverTap(Engine& engine, ObjectRef hit);
 // The focused text field's control, if any.
 TextFieldControl* FocusedTextField(Engine& engine);
 
+// The controls, with the interface's CountUp and CopyText.
 void RegisterControls(BehaviourRegistry& registry);
 
 THRONG_REFLECT(Button, target, operation, argument)

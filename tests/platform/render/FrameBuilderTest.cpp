@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -208,4 +212,90 @@ TEST_F(FrameFixture, ALabelOverAPlayingEffectRisesWithIt) {
     engine.scene.Get(fx).particles->time = 0.5f;
     Build(font.get());
     EXPECT_GT(lowest(), still + 20);
+}
+
+namespace {
+
+float RelativeLuminance(Color c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float Contrast(Color a, Color b) {
+    const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+}  // namespace
+
+TEST_F(FrameFixture, AnOutlinedLabelOfAnyColourIsRimmedInWhicheverOfBlackAndWhiteStandsOut) {
+    auto font = BundledFont();
+    ASSERT_TRUE(font);
+    struct Case {
+        const char* name;
+        Color color;
+        float shade;  // of the rim
+    };
+    const Case cases[] = {
+        {"white", {0.96f, 0.96f, 0.96f, 1}, 0},
+        {"yellow", {0.98f, 0.86f, 0.12f, 1}, 0},
+        {"near black", {0.16f, 0.16f, 0.16f, 1}, 1},
+        {"maroon", {0.51f, 0.08f, 0.18f, 1}, 1},
+        {"brown", {0.51f, 0.31f, 0.12f, 1}, 1},
+        {"purple", {0.57f, 0.24f, 0.8f, 1}, 1},
+        // The colour furthest from both: either rim clears 4.5:1.
+        {"mid grey", {0.46f, 0.46f, 0.46f, 1}, -1},
+    };
+    ObjectRef ui = Canvas(0);
+    ObjectRef label = Object("Label", ui, {500, 500, 0});
+    for (const Case& c : cases) {
+        engine.scene.Get(label).text = TextLabel{.text = "Kato 12", .color = c.color, .outline = true};
+        FrameBuilder builder(font.get());
+        builder.Build(engine.scene, engine.screen, list);
+        ASSERT_FALSE(list.ui.empty()) << c.name;
+        for (const UiQuad& q : list.ui) {
+            EXPECT_GT(q.outline, 0.3f) << c.name << ": a rim a tenth of the text's height";
+            const Color rim{q.rimShade, q.rimShade, q.rimShade, 1};
+            EXPECT_GE(Contrast(c.color, rim), 4.5f) << c.name;
+            if (c.shade >= 0) {
+                EXPECT_EQ(q.rimShade, c.shade) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFirstShown) {
+    auto font = BundledFont();
+    ASSERT_TRUE(font);
+    ObjectRef ui = Canvas(0);
+    ObjectRef counter = Object("KillCounter", ui, {900, 1800, 0});
+    engine.scene.Get(counter).text = TextLabel{.text = "4", .punch = 0.6f};
+    ObjectRef still = Object("LevelText", ui, {500, 1800, 0});
+    engine.scene.Get(still).text = TextLabel{.text = "LEVEL 1"};
+    FrameBuilder builder(font.get());
+    // The heights of the counter's glyph and of the other label's first one.
+    auto heights = [&](double time) {
+        builder.Build(engine.scene, engine.screen, list, time);
+        std::vector<float> h;
+        for (const UiQuad& q : list.ui) h.push_back(q.max.y - q.min.y);
+        return std::pair{h.at(0), h.at(1)};
+    };
+    const auto [counter0, still0] = heights(10.0);
+    EXPECT_NEAR(heights(10.1).first, counter0, 0.01f) << "no punch for what was there from the start";
+    engine.scene.Get(counter).text->text = "5";
+    engine.scene.Get(still).text->text = "LEVEL 2";
+    const auto [counter1, still1] = heights(10.2);
+    const float counter2 = heights(10.3).first, counter3 = heights(10.7).first, settled = heights(12.0).first;
+    EXPECT_GT(counter1, 1.4f * settled);
+    EXPECT_NEAR(still1, still0, 0.5f) << "a label without a punch stays its size";
+    EXPECT_GT(counter2, 1.02f * settled);
+    EXPECT_LT(counter2, counter1);
+    EXPECT_NEAR(counter3, settled, 0.01f) << "and it is back to its size";
+    EXPECT_NEAR(settled, counter0, 0.1f * counter0);
+    // It flares towards gold while it punches and is back to its colour after.
+    engine.scene.Get(counter).text->text = "6";
+    builder.Build(engine.scene, engine.screen, list, 13.0);
+    EXPECT_LT(list.ui.at(0).color.b, 0.5f);
+    builder.Build(engine.scene, engine.screen, list, 14.0);
+    EXPECT_EQ(list.ui.at(0).color, (Color{1, 1, 1, 1}));
 }
