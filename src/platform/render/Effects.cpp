@@ -163,16 +163,12 @@ Color Lerp(Color32 a, Color32 b, float f) {
     return Color{ca.r + (cb.r - ca.r) * f, ca.g + (cb.g - ca.g) * f, ca.b + (cb.b - ca.b) * f, 1};
 }
 
-}  // namespace
-
-bool IsKnownEffect(std::string_view effect) { return &Find(effect) != &Fallback(); }
-
-void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+void EmitLayers(const std::vector<Layer>& layers, float time, const Mat4& world, std::uint64_t seed,
+                std::vector<Sprite>& out) {
     if (!(time >= 0)) return;
-    const Effect& effect = Find(name);
     const float scale = glm::length(Vec3(world[0]));
     int layerIndex = 0;
-    for (const Layer& layer : effect.layers) {
+    for (const Layer& layer : layers) {
         ++layerIndex;
         for (int i = 0; i < layer.count; ++i) {
             const Draws d = DrawsFor(seed, layerIndex, i);
@@ -228,6 +224,38 @@ void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint6
             out.push_back(s);
         }
     }
+}
+
+Color32 Mixed(Color a, Color b, float f) {
+    const auto channel = [f](float x, float y) {
+        return static_cast<std::uint8_t>(std::clamp(x + (y - x) * f, 0.0f, 1.0f) * 255 + 0.5f);
+    };
+    return Color32{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 255};
+}
+
+}  // namespace
+
+bool IsKnownEffect(std::string_view effect) { return &Find(effect) != &Fallback(); }
+
+void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+    EmitLayers(Find(name).layers, time, world, seed, out);
+}
+
+void EmitDeathBurst(Color color, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+    if (!(time >= 0) || time > kDeathBurstSeconds) return;
+    const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    const Color32 bright = Mixed(color, white, 0.55f), full = Mixed(color, black, 0), deep = Mixed(color, black, 0.3f);
+    // Chips of the crowd's colour flung up and falling, a flat shock ring, and
+    // a flash at the heart that reads even where the colour is close to the ground's.
+    const std::vector<Layer> layers{
+        {.motion = Motion::Burst, .count = 26, .duration = 0.65f, .from = bright, .to = deep, .glow = 0.35f,
+         .size0 = 0.075f, .size1 = 0.03f, .speed = 1.5f, .gravity = 3.2f, .height = 0.12f, .stagger = 0.08f},
+        {.motion = Motion::Ring, .count = 18, .duration = 0.45f, .from = {255, 255, 255, 255}, .to = full,
+         .glow = 0.7f, .size0 = 0.07f, .size1 = 0.025f, .speed = 1.1f, .height = 0.02f, .radius = 0.05f},
+        {.motion = Motion::Rise, .count = 3, .duration = 0.25f, .from = {255, 255, 255, 255}, .to = bright,
+         .glow = 1, .size0 = 0.3f, .size1 = 0.12f, .speed = 0.2f, .height = 0.12f, .radius = 0.01f},
+    };
+    EmitLayers(layers, time, world, seed, out);
 }
 
 }  // namespace Platform::Render
