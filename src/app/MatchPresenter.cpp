@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "MatchView.h"
 #include "ecs/behaviours/UnitParentController.h"
@@ -95,7 +96,7 @@ void MatchPresenter::Observe(Engine& engine) {
         look.scale = PopScale(static_cast<float>(now - w.joinedAt));
         if (look.flash > 0 || look.scale != 1) overlay_.objects[object] = look;
     }
-    std::erase_if(watched_, [this](const auto& entry) { return entry.second.seen != frame_; });
+    for (auto it = watched_.begin(); it != watched_.end();) it = it->second.seen == frame_ ? std::next(it) : watched_.erase(it);
 
     for (Entity e : world->Entities()) {
         const auto* crowd = world->TryGet<Ecs::UnitParentComponent>(e);

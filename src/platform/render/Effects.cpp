@@ -248,12 +248,12 @@ void EmitDeathBurst(Color color, float time, const Mat4& world, std::uint64_t se
     // Chips of the crowd's colour flung up and falling, a flat shock ring, and
     // a flash at the heart that reads even where the colour is close to the ground's.
     const std::vector<Layer> layers{
-        {.motion = Motion::Burst, .count = 26, .duration = 0.65f, .from = bright, .to = deep, .glow = 0.35f,
-         .size0 = 0.075f, .size1 = 0.03f, .speed = 1.5f, .gravity = 3.2f, .height = 0.12f, .stagger = 0.08f},
-        {.motion = Motion::Ring, .count = 18, .duration = 0.45f, .from = {255, 255, 255, 255}, .to = full,
-         .glow = 0.7f, .size0 = 0.07f, .size1 = 0.025f, .speed = 1.1f, .height = 0.02f, .radius = 0.05f},
-        {.motion = Motion::Rise, .count = 3, .duration = 0.25f, .from = {255, 255, 255, 255}, .to = bright,
-         .glow = 1, .size0 = 0.3f, .size1 = 0.12f, .speed = 0.2f, .height = 0.12f, .radius = 0.01f},
+        {.motion = Motion::Burst, .count = 32, .duration = 0.7f, .from = bright, .to = deep, .glow = 0.3f,
+         .size0 = 0.1f, .size1 = 0.04f, .speed = 1.6f, .gravity = 3.2f, .height = 0.12f, .stagger = 0.08f},
+        {.motion = Motion::Ring, .count = 22, .duration = 0.5f, .from = {255, 255, 255, 255}, .to = full,
+         .glow = 0.6f, .size0 = 0.09f, .size1 = 0.03f, .speed = 1.2f, .height = 0.02f, .radius = 0.05f},
+        {.motion = Motion::Rise, .count = 3, .duration = 0.3f, .from = {255, 255, 255, 255}, .to = bright,
+         .glow = 1, .size0 = 0.4f, .size1 = 0.15f, .speed = 0.2f, .height = 0.12f, .radius = 0.01f},
     };
     EmitLayers(layers, time, world, seed, out);
 }

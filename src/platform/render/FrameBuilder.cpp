@@ -27,6 +27,8 @@ constexpr float kRingRim = 0.35f;        // opacity of the dark edge under a rin
 constexpr float kFacingSway = 28;        // degrees a facing icon swings either way as its object turns
 constexpr float kHaloSize = 1.8f;        // a facing icon's light across, in widths of the icon
 constexpr float kHaloBehind = 0.06f;     // world units the light sits behind the icon
+constexpr float kHaloLight = 0.8f;       // how much of the icon's colour the light adds
+constexpr float kHaloCover = 0.35f;      // how much of what is behind it the light covers
 
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
@@ -188,7 +190,9 @@ void FrameBuilder::AddFacing(ShapeId id, MeshInstance instance, DrawList& out) {
         const Color c = shape.halo.ToColor();
         const Vec3 size = shape.bounds.max - shape.bounds.min;
         const float width = std::max({size.x, size.y, size.z}) * scale;
-        out.particles.push_back(Sprite{at - face * kHaloBehind, kHaloSize * width, Color{c.r, c.g, c.b, 0}});
+        // Partly covering, so it deepens bright sand into the coin's colour rather than washing out.
+        out.particles.push_back(Sprite{at - face * kHaloBehind, kHaloSize * width,
+                                       Color{c.r * kHaloLight, c.g * kHaloLight, c.b * kHaloLight, kHaloCover}});
     }
     AddInstance(id, instance, out);
     // High in the air it still marks its spot on the ground.

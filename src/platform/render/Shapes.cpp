@@ -179,7 +179,7 @@ void Coin(MeshBuilder& b, Color32 color, const Icon& icon) {
     b.Pop();
     b.Arc(0.12f, 0.022f, 0.04f, 0, 360, 20, Fixed(kWhite, 0.5f));
     // A dark edge keeps the coin apart from bright sand as well as from grass.
-    b.Arc(0.14f, 0.02f, 0.028f, 0, 360, 20, Fixed(kDark));
+    b.Arc(0.142f, 0.024f, 0.036f, 0, 360, 24, Fixed(kDark));
     icon(b, Fixed(kWhite, 0.7f));
     b.Pop();
 }
