@@ -70,7 +70,8 @@ void MatchPresenter::Observe(Engine& engine) {
     const Scene& scene = engine.scene;
     const double now = engine.time.time;
     // Every read goes through TryGet and Has: Get would add a record that is missing.
-    for (Entity e : world->Entities()) {
+    const std::vector<Entity> entities = world->Entities();
+    for (Entity e : entities) {
         ObjectRef object;
         if (const auto* unit = world->TryGet<Ecs::UnitComponent>(e))
             object = unit->sceneObject;
@@ -98,7 +99,7 @@ void MatchPresenter::Observe(Engine& engine) {
     }
     for (auto it = watched_.begin(); it != watched_.end();) it = it->second.seen == frame_ ? std::next(it) : watched_.erase(it);
 
-    for (Entity e : world->Entities()) {
+    for (Entity e : entities) {
         const auto* crowd = world->TryGet<Ecs::UnitParentComponent>(e);
         if (!crowd || !scene.Exists(crowd->transform)) continue;
         struct Running {
