@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -179,11 +180,11 @@ TEST(MatchPresenter, LooksWithoutChangingTheWorldOrTheScene) {
     EXPECT_EQ(arena.world->EntityCount(), entities);
 }
 
-TEST(MatchPresenter, AnAutoplayedMatchPlaysTheSameWithItsFlashesAndPopsDrawn) {
+TEST(MatchPresenter, AnAutoplayedMatchPlaysTheSameWithItsFlashesPopsAndRingsDrawn) {
     constexpr int kLevel = 2;
     constexpr std::uint64_t kSeed = 3;
     constexpr float kSeconds = 12;
-    const auto play = [&](bool presented, int* flashes, int* pops) {
+    const auto play = [&](bool presented, int* flashes, int* pops, int* ringed) {
         BotGame game(kLevel, kSeed);
         App::MatchPresenter presenter;
         Render::FrameBuilder builder;
@@ -197,14 +198,21 @@ TEST(MatchPresenter, AnAutoplayedMatchPlaysTheSameWithItsFlashesAndPopsDrawn) {
                 *flashes += look.flash == 1;
                 *pops += look.scale < 0.5f;
             }
+            // A running boost's ring is in what is drawn, in its own colour.
+            if (const auto& rings = presenter.Overlay().rings; !rings.empty()) {
+                const Color lit{rings[0].color.r * rings[0].color.a, rings[0].color.g * rings[0].color.a,
+                                rings[0].color.b * rings[0].color.a, rings[0].color.a};
+                *ringed += std::any_of(list.lines.begin(), list.lines.end(), [&](const auto& v) { return v.color == lit; });
+            }
         }
         return std::pair{App::StateHash(game.engine), game.engine.random.State()};
     };
-    int flashes = 0, pops = 0;
-    const auto plain = play(false, &flashes, &pops);
-    const auto presented = play(true, &flashes, &pops);
+    int flashes = 0, pops = 0, ringed = 0;
+    const auto plain = play(false, &flashes, &pops, &ringed);
+    const auto presented = play(true, &flashes, &pops, &ringed);
     EXPECT_EQ(presented.first, plain.first);
     EXPECT_EQ(presented.second, plain.second);
     EXPECT_GT(flashes, 10);
     EXPECT_GT(pops, 3);
+    EXPECT_GT(ringed, 10);
 }
