@@ -78,12 +78,12 @@ void MatchPresenter::Observe(Engine& engine) {
         else if (const auto* neutral = world->TryGet<Ecs::NeutralTag>(e); neutral && world->Has<Ecs::HealthComponent>(e))
             object = neutral->sceneObject;
         if (object.IsNull() || !scene.Exists(object)) continue;
-        const int health = world->TryGet<Ecs::HealthComponent>(e) ? world->TryGet<Ecs::HealthComponent>(e)->health : 0;
+        const auto* record = world->TryGet<Ecs::HealthComponent>(e);
+        const int health = record ? record->health : 0;
 
         auto [it, added] = watched_.try_emplace(Key(e));
         Watched& w = it->second;
         if (added) {
-            w.object = object;
             w.health = health;
             if (!fresh && world->Has<Ecs::UnitComponent>(e)) w.joinedAt = now;
         }

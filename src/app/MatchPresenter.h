@@ -31,7 +31,6 @@ public:
 
 private:
     struct Watched {
-        Platform::ObjectRef object;  // what is drawn for it
         int health = 0;
         double hitAt = -1e9;         // game seconds of the last fall in health
         double joinedAt = -1e9;      // game seconds it was first seen in a crowd

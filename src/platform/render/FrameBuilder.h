@@ -4,7 +4,8 @@
 //
 // What an object shows, part by part:
 //   MeshRenderer   its shape, placed by the object's world matrix, posed by
-//                  the object's own Animator (children follow the pose)
+//                  the object's own Animator (children follow the pose); a
+//                  shape with a halo turned to the camera, glowing behind
 //   Tint           the colour worn by every shape at or below the object
 //   LineRenderer   a flat ribbon through its points, `width` wide
 //   ParticleEffect while playing, its particles at the effect's clock

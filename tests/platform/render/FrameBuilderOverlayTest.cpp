@@ -111,7 +111,9 @@ TEST_F(OverlayFixture, AFallenSoldierBurstsInItsCrowdsColourAsItsFallBegins) {
         EXPECT_EQ(!list.particles.empty(), c.bursts) << c.state << " at " << c.time << (c.tinted ? "" : " untinted");
         int reddish = 0;
         for (const Sprite& s : list.particles) reddish += s.color.r > s.color.g && s.color.r > s.color.b;
-        if (c.bursts) EXPECT_GT(reddish, static_cast<int>(list.particles.size()) / 2);
+        if (c.bursts) {
+            EXPECT_GT(reddish, static_cast<int>(list.particles.size()) / 2);
+        }
     }
 }
 
