@@ -9,6 +9,9 @@
 //   instances   shapes drawn
 //
 // The time is the CPU's share of a frame: walking the scene and filling the arrays.
+// With feedback, each frame also reads the match for its flashes, pops and boost
+// rings, as it does after every frame of play (the frame counter is stepped so the
+// presenter takes each pass for a new frame).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +19,7 @@
 #include <stdexcept>
 
 #include "ScaledLevel.h"
+#include "app/MatchPresenter.h"
 #include "content/GameData.h"
 #include "ecs/frame/GameBehaviours.h"
 #include "ecs/frame/Providers.h"
@@ -59,5 +63,21 @@ void BM_BuildFrame(benchmark::State& state) {
     state.counters["instances"] = static_cast<double>(list.instances.size());
 }
 BENCHMARK(BM_BuildFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildFrameWithFeedback(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    Render::FrameBuilder builder;
+    Render::DrawList list;
+    App::MatchPresenter presenter;
+    for (auto _ : state) {
+        ++level.engine.time.frameCount;
+        presenter.Observe(level.engine);
+        builder.Build(level.engine.scene, level.engine.screen, list, &presenter.Overlay());
+        benchmark::DoNotOptimize(list.instances.data());
+    }
+    state.counters["units"] = level.units;
+    state.counters["draw_calls"] = list.DrawCalls();
+}
+BENCHMARK(BM_BuildFrameWithFeedback)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

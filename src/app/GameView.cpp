@@ -27,8 +27,18 @@ float GameView::Fit(Engine& engine, Vec2 framebuffer) {
 }
 
 void GameView::Draw(Engine& engine, Vec2 framebuffer) {
-    builder_->Build(engine.scene, engine.screen, list_, engine.time.time);
+    presenter_.Observe(engine);
+    builder_->Build(engine.scene, engine.screen, list_, &presenter_.Overlay(), engine.time.time);
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+}
+
+GameView::~GameView() {
+    if (following_) following_->onRender = nullptr;
+}
+
+void GameView::Follow(Engine& engine) {
+    following_ = &engine;
+    engine.onRender = [this, &engine] { presenter_.Observe(engine); };
 }
 
 bool CheckFont(const std::string& dataDir, std::ostream& err) {

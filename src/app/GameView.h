@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "MatchPresenter.h"
 #include "gl/GlRenderer.h"
 #include "render/DrawList.h"
 #include "render/Font.h"
@@ -23,12 +24,20 @@ public:
     // Needs a current GL ES 3.0 context. Throws std::runtime_error naming the
     // font file and the reason when it cannot be read.
     explicit GameView(const std::string& dataDir);
+    ~GameView();
+    GameView(const GameView&) = delete;
+    GameView& operator=(const GameView&) = delete;
 
     // Sets the engine's screen for a framebuffer of this size; returns the
     // framebuffer pixels per screen pixel.
     static float Fit(Platform::Engine& engine, Platform::Vec2 framebuffer);
-    // Draws the scene into the framebuffer bound now.
+    // Draws the scene into the framebuffer bound now, with the match's flashes,
+    // pops and boost rings as of the engine's latest frame.
     void Draw(Platform::Engine& engine, Platform::Vec2 framebuffer);
+    // For a loop that runs frames without drawing them: the match is looked at
+    // after every frame all the same (through the engine's render hook), so
+    // the frame that is drawn shows what the frames before it started.
+    void Follow(Platform::Engine& engine);
 
     const Platform::Render::DrawList& LastList() const { return list_; }
     const Platform::Gl::RenderStats& LastStats() const { return renderer_->LastFrame(); }
@@ -38,6 +47,8 @@ private:
     std::unique_ptr<Platform::Render::FrameBuilder> builder_;
     std::unique_ptr<Platform::Gl::GlRenderer> renderer_;
     Platform::Render::DrawList list_;
+    MatchPresenter presenter_;
+    Platform::Engine* following_ = nullptr;  // whose render hook looks at the match for us
 };
 
 // Whether the bundled font can be read, saying why not on `err`: bad data, to

@@ -214,6 +214,7 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
                 for (GLuint k = 0; k < 4; ++k)
                     Attribute(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, model) + k * 16, 1);
                 Attribute(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, color), 1);
+                Attribute(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, flash), 1);
                 // The view is left-handed, so outward faces reach the screen clockwise;
                 // a mirrored instance turns them round once more.
                 glFrontFace(b.mirrored ? GL_CCW : GL_CW);

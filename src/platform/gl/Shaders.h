@@ -3,7 +3,7 @@
 
 namespace Platform::Gl::Shaders {
 
-// Shapes, instanced: the per-instance model matrix and the wearer's colour.
+// Shapes, instanced: the per-instance model matrix, the wearer's colour and a flash.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -14,6 +14,7 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
+layout(location = 9) in float iFlash;
 uniform mat4 uViewProjection;
 out vec3 vColor;
 out vec3 vNormal;
@@ -24,6 +25,9 @@ void main() {
     vNormal = transpose(inverse(mat3(model))) * aNormal;
     vColor = mix(aColor.rgb, iColor.rgb, aTintGlow.x);
     vGlow = aTintGlow.y;
+    // A struck shape lights up towards white, unshaded, for a moment.
+    vColor = mix(vColor, vec3(1.0), 0.7 * iFlash);
+    vGlow = max(vGlow, iFlash);
     gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
 }
 )";

@@ -16,6 +16,7 @@ namespace Platform::Render {
 struct MeshInstance {
     Mat4 model{1.0f};
     Color color{1, 1, 1, 1};  // the wearer's colour
+    float flash = 0;          // 0..1: the whole shape lit towards white
 };
 
 // Instances of one shape that wind the same way: a mirroring placement turns

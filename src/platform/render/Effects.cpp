@@ -59,12 +59,17 @@ const std::vector<Effect>& Effects() {
        .glow = 1, .size0 = 0.1f, .size1 = 0.03f, .speed = 1.8f, .gravity = 2.5f, .height = 0.1f},
       {.motion = Motion::Ring, .count = 36, .duration = 0.8f, .from = {255, 255, 255, 255}, .to = {255, 220, 120, 255},
        .glow = 0.8f, .size0 = 0.12f, .size1 = 0.04f, .speed = 2.2f, .height = 0.04f, .radius = 0.2f}}},
+    // A hit: a short bright flare where it lands, then its sparks or splinters.
     {"impactSlash",
-     {{.motion = Motion::Burst, .count = 10, .duration = 0.25f, .from = {255, 255, 240, 255}, .to = {255, 230, 160, 255},
-       .glow = 1, .size0 = 0.05f, .size1 = 0.01f, .speed = 0.9f, .height = 0}}},
+     {{.motion = Motion::Burst, .count = 14, .duration = 0.28f, .from = {255, 255, 240, 255}, .to = {255, 230, 160, 255},
+       .glow = 1, .size0 = 0.065f, .size1 = 0.015f, .speed = 1.1f, .height = 0},
+      {.motion = Motion::Rise, .count = 2, .duration = 0.14f, .from = {255, 255, 255, 255}, .to = {255, 240, 190, 255},
+       .glow = 1, .size0 = 0.2f, .size1 = 0.06f, .speed = 0.1f, .height = 0, .radius = 0.01f}}},
     {"impactArrow",
-     {{.motion = Motion::Burst, .count = 8, .duration = 0.35f, .from = {200, 180, 150, 255}, .to = {160, 140, 110, 255},
-       .glow = 0, .size0 = 0.05f, .size1 = 0.02f, .speed = 0.45f, .gravity = 1, .height = 0}}},
+     {{.motion = Motion::Burst, .count = 10, .duration = 0.35f, .from = {200, 180, 150, 255}, .to = {160, 140, 110, 255},
+       .glow = 0, .size0 = 0.055f, .size1 = 0.02f, .speed = 0.5f, .gravity = 1, .height = 0},
+      {.motion = Motion::Rise, .count = 2, .duration = 0.12f, .from = {255, 255, 245, 255}, .to = {255, 230, 180, 255},
+       .glow = 1, .size0 = 0.14f, .size1 = 0.04f, .speed = 0.1f, .height = 0, .radius = 0.01f}}},
     {"impactBolt",
      {{.motion = Motion::Burst, .count = 18, .duration = 0.45f, .from = {240, 200, 255, 255}, .to = {150, 70, 255, 255},
        .glow = 1, .size0 = 0.08f, .size1 = 0.02f, .speed = 1.0f, .height = 0}}},
@@ -163,16 +168,12 @@ Color Lerp(Color32 a, Color32 b, float f) {
     return Color{ca.r + (cb.r - ca.r) * f, ca.g + (cb.g - ca.g) * f, ca.b + (cb.b - ca.b) * f, 1};
 }
 
-}  // namespace
-
-bool IsKnownEffect(std::string_view effect) { return &Find(effect) != &Fallback(); }
-
-void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+void EmitLayers(const std::vector<Layer>& layers, float time, const Mat4& world, std::uint64_t seed,
+                std::vector<Sprite>& out) {
     if (!(time >= 0)) return;
-    const Effect& effect = Find(name);
     const float scale = glm::length(Vec3(world[0]));
     int layerIndex = 0;
-    for (const Layer& layer : effect.layers) {
+    for (const Layer& layer : layers) {
         ++layerIndex;
         for (int i = 0; i < layer.count; ++i) {
             const Draws d = DrawsFor(seed, layerIndex, i);
@@ -228,6 +229,38 @@ void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint6
             out.push_back(s);
         }
     }
+}
+
+Color32 Mixed(Color a, Color b, float f) {
+    const auto channel = [f](float x, float y) {
+        return static_cast<std::uint8_t>(std::clamp(x + (y - x) * f, 0.0f, 1.0f) * 255 + 0.5f);
+    };
+    return Color32{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 255};
+}
+
+}  // namespace
+
+bool IsKnownEffect(std::string_view effect) { return &Find(effect) != &Fallback(); }
+
+void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+    EmitLayers(Find(name).layers, time, world, seed, out);
+}
+
+void EmitDeathBurst(Color color, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
+    if (!(time >= 0) || time > kDeathBurstSeconds) return;
+    const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    const Color32 bright = Mixed(color, white, 0.55f), full = Mixed(color, black, 0), deep = Mixed(color, black, 0.3f);
+    // Chips of the crowd's colour flung up and falling, a flat shock ring, and
+    // a flash at the heart that reads even where the colour is close to the ground's.
+    const std::vector<Layer> layers{
+        {.motion = Motion::Burst, .count = 32, .duration = 0.7f, .from = bright, .to = deep, .glow = 0.3f,
+         .size0 = 0.1f, .size1 = 0.04f, .speed = 1.6f, .gravity = 3.2f, .height = 0.12f, .stagger = 0.08f},
+        {.motion = Motion::Ring, .count = 22, .duration = 0.5f, .from = {255, 255, 255, 255}, .to = full,
+         .glow = 0.6f, .size0 = 0.09f, .size1 = 0.03f, .speed = 1.2f, .height = 0.02f, .radius = 0.05f},
+        {.motion = Motion::Rise, .count = 3, .duration = 0.3f, .from = {255, 255, 255, 255}, .to = bright,
+         .glow = 1, .size0 = 0.4f, .size1 = 0.15f, .speed = 0.2f, .height = 0.12f, .radius = 0.01f},
+    };
+    EmitLayers(layers, time, world, seed, out);
 }
 
 }  // namespace Platform::Render

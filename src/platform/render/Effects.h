@@ -26,4 +26,9 @@ void EmitEffect(std::string_view effect, float time, const Mat4& world, std::uin
 
 bool IsKnownEffect(std::string_view effect);
 
+// A fallen soldier's burst in its crowd's colour, `time` seconds after its
+// fall began, at the feet placed by `world`. Over after kDeathBurstSeconds.
+inline constexpr float kDeathBurstSeconds = 0.75f;
+void EmitDeathBurst(Color color, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out);
+
 }  // namespace Platform::Render

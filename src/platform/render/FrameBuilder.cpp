@@ -27,6 +27,14 @@ constexpr float kContrastOutlineWidth = 0.38f;
 constexpr float kPunchSeconds = 0.35f;   // a punching label is back to its size after this
 constexpr Color kPunchFlare{1, 0.8f, 0.2f, 1};  // and its colour, from this much of this gold
 constexpr float kPunchFlareShare = 0.8f;
+constexpr float kRingHeight = 0.016f;    // a boost's ring, just over the shadows
+constexpr float kRingTrack = 0.22f;      // how strongly the spent part of a ring still shows
+constexpr float kRingRim = 0.35f;        // opacity of the dark edge under a ring
+constexpr float kFacingSway = 28;        // degrees a facing icon swings either way as its object turns
+constexpr float kHaloSize = 1.8f;        // a facing icon's light across, in widths of the icon
+constexpr float kHaloBehind = 0.06f;     // world units the light sits behind the icon
+constexpr float kHaloLight = 0.8f;       // how much of the icon's colour the light adds
+constexpr float kHaloCover = 0.35f;      // how much of what is behind it the light covers
 
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
@@ -69,7 +77,7 @@ std::size_t DrawList::Triangles() const {
     return n + lines.size() / 3 + 2 * (shadows.size() + particles.size() + ui.size());
 }
 
-void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, double time) {
+void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay, double time) {
     out.Clear();
     time_ = time;
     ++builds_;
@@ -82,13 +90,14 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, double 
     // One walk over the scene does everything; what needs the camera waits for
     // its end, when the main camera (the earliest made that is shown) is known.
     scenery_.clear();
+    facing_.clear();
     lines_.clear();
     labels_.clear();
     ObjectRef camera;
     std::uint64_t cameraSerial = 0;
     stack_.clear();
     const std::vector<ObjectRef> roots = scene.Roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack_.push_back({*it, scene.LocalMatrix(*it), nullptr, -1});
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack_.push_back({*it, scene.LocalMatrix(*it), nullptr, -1, 0});
     while (!stack_.empty()) {
         const Visit v = stack_.back();
         stack_.pop_back();
@@ -105,25 +114,34 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, double 
         const Tint* tint = o.tint ? &*o.tint : v.tint;
         const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
         const Strike strike = shape != kNoShape ? shapes[shape].strike : Strike::Lunge;
-        const Mat4 world = o.animator ? v.world * AnimationPose(*o.animator, strike) : v.world;
+        const ObjectLook* look = overlay ? overlay->Find(v.ref) : nullptr;
+        const Mat4 placed = look && look->scale != 1 ? glm::scale(v.world, Vec3(look->scale)) : v.world;
+        const float flash = look ? std::max(v.flash, look->flash) : v.flash;
+        const Mat4 world = o.animator ? placed * AnimationPose(*o.animator, strike) : placed;
         const float effectTime = o.particles && o.particles->playing ? o.particles->time : v.effectTime;
 
         if (shape != kNoShape) {
             MeshInstance instance;
             instance.model = world;
             instance.color = tint ? tint->color : o.mesh->color;
+            instance.flash = flash;
             if (shapes[shape].scenery)
                 scenery_.push_back({shape, instance});
+            else if (shapes[shape].halo.a > 0)
+                facing_.push_back({shape, instance});
             else
                 AddInstance(shape, instance, out);
         }
         if (o.line && o.line->enabled) lines_.push_back({&*o.line, world});
         if (o.particles && o.particles->playing)
             EmitEffect(o.particles->effect, o.particles->time, world, o.serial, out.particles);
+        // The fallen burst where they stand, whatever their fall does to the model.
+        if (o.animator && tint && o.animator->state == "Death")
+            EmitDeathBurst(tint->color, o.animator->stateTime, placed, o.serial, out.particles);
         if (o.text) labels_.push_back({&*o.text, world, effectTime});
 
         for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
-            stack_.push_back({*it, world * scene.LocalMatrix(*it), tint, effectTime});
+            stack_.push_back({*it, world * scene.LocalMatrix(*it), tint, effectTime, flash});
     }
 
     if (!camera.IsNull()) {
@@ -140,7 +158,10 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, double 
             out.hasCamera && (out.view * (instance.model * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
         if (!tooClose) AddInstance(id, instance, out);
     }
+    for (const auto& [id, instance] : facing_) AddFacing(id, instance, out);
     for (const auto& [line, world] : lines_) AddLine(*line, world, out);
+    if (overlay)
+        for (const OverlayRing& ring : overlay->rings) AddRing(ring, out);
     if (out.hasCamera)
         for (const auto& [label, world, effectTime] : labels_) AddWorldLabel(*label, world, effectTime, out);
 
@@ -166,6 +187,78 @@ void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawLis
         const Vec3 at(instance.model[3]);
         const float scale = std::max(glm::length(Vec3(instance.model[0])), glm::length(Vec3(instance.model[2])));
         out.shadows.push_back(Sprite{Vec3(at.x, kShadowHeight, at.z), 2 * r * scale, Color{0, 0, 0, kShadowAlpha}});
+    }
+}
+
+void FrameBuilder::AddFacing(ShapeId id, MeshInstance instance, DrawList& out) {
+    const Shape& shape = ShapeLibrary::Get()[id];
+    const Vec3 at(instance.model[3]);
+    const float scale = glm::length(Vec3(instance.model[2]));
+    if (out.hasCamera) {
+        // The icon's face (its +y) towards the eye and its top (+z) up the screen,
+        // swinging a little as its object turns so it still looks alive.
+        Vec3 face = out.eye - at;
+        face = glm::dot(face, face) > 1e-8f ? glm::normalize(face) : Vec3(0, 1, 0);
+        Vec3 top = out.up - face * glm::dot(out.up, face);
+        top = glm::dot(top, top) > 1e-8f ? glm::normalize(top) : Vec3(0, 0, 1);
+        const Vec3 side = glm::cross(face, top);
+        const Vec3 turned(instance.model[0]);
+        const float sway = glm::radians(kFacingSway) * std::sin(std::atan2(turned.z, turned.x));
+        Mat4 model(1.0f);
+        model[0] = glm::vec4(side * scale, 0);
+        model[1] = glm::vec4(face * scale, 0);
+        model[2] = glm::vec4(top * scale, 0);
+        model[3] = glm::vec4(at, 1);
+        instance.model = glm::rotate(model, sway, Vec3(0, 0, 1));
+        const Color c = shape.halo.ToColor();
+        const Vec3 size = shape.bounds.max - shape.bounds.min;
+        const float width = std::max({size.x, size.y, size.z}) * scale;
+        // Partly covering, so it deepens bright sand into the coin's colour rather than washing out.
+        out.particles.push_back(Sprite{at - face * kHaloBehind, kHaloSize * width,
+                                       Color{c.r * kHaloLight, c.g * kHaloLight, c.b * kHaloLight, kHaloCover}});
+    }
+    AddInstance(id, instance, out);
+    // High in the air it still marks its spot on the ground.
+    if (shape.shadow > 0 && at.y > kShadowReach)
+        out.shadows.push_back(
+            Sprite{Vec3(at.x, kShadowHeight, at.z), 2 * shape.shadow * scale, Color{0, 0, 0, kShadowAlpha}});
+}
+
+void FrameBuilder::AddRing(const OverlayRing& ring, DrawList& out) {
+    if (!(ring.radius > 0) || !(ring.width > 0)) return;
+    constexpr int kSegments = 48;
+    const float left = std::clamp(ring.left, 0.0f, 1.0f);
+    const float inner = ring.radius - ring.width * 0.5f, outer = ring.radius + ring.width * 0.5f;
+    const Color lit = Premultiplied(ring.color);
+    const Color track = Premultiplied(Color{ring.color.r, ring.color.g, ring.color.b, ring.color.a * kRingTrack});
+    // Running down from the far side (+z, away from the camera) clockwise as seen from above.
+    const auto point = [&](float angle, float r) {
+        return Vec3(ring.center.x + r * std::sin(angle), kRingHeight, ring.center.z + r * std::cos(angle));
+    };
+    const float full = 2 * 3.14159265f;
+    const auto band = [&](float b0, float b1, float r0, float r1, Color color) {
+        const Vec3 quad[6] = {point(b0, r0), point(b1, r0), point(b1, r1), point(b0, r0), point(b1, r1), point(b0, r1)};
+        for (const Vec3& p : quad) out.lines.push_back({p, color});
+    };
+    // A dark rim under the band keeps a light colour readable on light ground.
+    const Color rim = Premultiplied(Color{0, 0, 0, kRingRim * ring.color.a});
+    const float edge = ring.width * 0.3f;
+    for (int i = 0; i < kSegments; ++i)
+        band(full * static_cast<float>(i) / kSegments, full * static_cast<float>(i + 1) / kSegments, inner - edge,
+             outer + edge, rim);
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = full * static_cast<float>(i) / kSegments, a1 = full * static_cast<float>(i + 1) / kSegments;
+        const float f0 = static_cast<float>(i) / kSegments, f1 = static_cast<float>(i + 1) / kSegments;
+        // A segment the end of the lit arc cuts is split there.
+        if (f1 <= left) {
+            band(a0, a1, inner, outer, lit);
+        } else if (f0 >= left) {
+            band(a0, a1, inner, outer, track);
+        } else {
+            const float cut = full * left;
+            band(a0, cut, inner, outer, lit);
+            band(cut, a1, inner, outer, track);
+        }
     }
 }
 

@@ -4,10 +4,12 @@
 //
 // What an object shows, part by part:
 //   MeshRenderer   its shape, placed by the object's world matrix, posed by
-//                  the object's own Animator (children follow the pose)
+//                  the object's own Animator (children follow the pose); a
+//                  shape with a halo turned to the camera, glowing behind
 //   Tint           the colour worn by every shape at or below the object
 //   LineRenderer   a flat ribbon through its points, `width` wide
 //   ParticleEffect while playing, its particles at the effect's clock
+//   Animator       in "Death", a burst in the colour the fallen one wears
 //   TextLabel      under a canvas: text centred on the object; elsewhere:
 //                  text at the object's point on the screen, rising and
 //                  fading while an effect at or above it plays; with its
@@ -29,6 +31,7 @@
 #include "../ui/CanvasItems.h"
 #include "DrawList.h"
 #include "Font.h"
+#include "Overlay.h"
 
 namespace Platform::Render {
 
@@ -40,9 +43,10 @@ public:
     // Without a font no text is drawn.
     explicit FrameBuilder(Font* font = nullptr) : font_(font) {}
 
+    // `overlay`, when given, adds this frame's flashes, pops and rings.
     // `time`: seconds on a clock that only runs forward (the game's), for
     // what the interface animates on its own.
-    void Build(const Scene& scene, Vec2 screen, DrawList& out, double time = 0);
+    void Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay = nullptr, double time = 0);
 
 private:
     struct Visit {
@@ -50,9 +54,12 @@ private:
         Mat4 world;             // of this object, its parents' poses included
         const Tint* tint;       // worn from above
         float effectTime;       // clock of the nearest playing effect above; negative: none
+        float flash;            // of the nearest flashing object above
     };
 
     void AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const;
+    static void AddRing(const OverlayRing& ring, DrawList& out);
+    void AddFacing(ShapeId id, MeshInstance instance, DrawList& out);
     void AddWorldLabel(const TextLabel& label, const Mat4& world, float effectTime, DrawList& out);
     void AddCanvasItem(const Scene& scene, const CanvasItem& item, DrawList& out);
     void AddText(std::string_view text, float pixels, Vec2 at, Align align, Color color, bool outline, DrawList& out);
@@ -82,6 +89,7 @@ private:
         float effectTime;
     };
     std::vector<Scenery> scenery_;
+    std::vector<Scenery> facing_;  // turned to the camera once it is known
     std::vector<Line> lines_;
     std::vector<Label> labels_;
     std::vector<CanvasRoot> canvases_;

@@ -143,7 +143,13 @@ void NeutralSoldier(MeshBuilder& b) {
 }
 
 void Carrier(MeshBuilder& b) {
-    constexpr Color32 kHide{104, 156, 70, 255};
+    // Violet hide: far from the green of the meadow and the tan of the stone
+    // ground alike, and from every crowd's clothes, which are worn on soldiers.
+    constexpr Color32 kHide{118, 78, 196, 255};
+    // A glowing ring at its feet says "worth hunting" from across the arena.
+    b.Push(At(0, 0.006f, 0) * TurnX(90));
+    b.Arc(0.2f, 0.035f, 0.008f, 0, 360, 24, Fixed({255, 226, 70, 255}, 1));
+    b.Pop();
     b.Box({-0.035f, 0, -0.05f}, {0.03f, 0.07f, -0.015f}, Fixed(kDark));
     b.Box({-0.035f, 0, 0.015f}, {0.03f, 0.07f, 0.05f}, Fixed(kDark));
     b.Sphere({0, 0.14f, 0}, 0.085f, 4, 8, Fixed(kHide));
@@ -172,6 +178,8 @@ void Coin(MeshBuilder& b, Color32 color, const Icon& icon) {
     b.Cylinder(0.12f, 0.12f, -0.016f, 0.016f, 16, Fixed(color, 0.35f), nullptr);
     b.Pop();
     b.Arc(0.12f, 0.022f, 0.04f, 0, 360, 20, Fixed(kWhite, 0.5f));
+    // A dark edge keeps the coin apart from bright sand as well as from grass.
+    b.Arc(0.142f, 0.024f, 0.036f, 0, 360, 24, Fixed(kDark));
     icon(b, Fixed(kWhite, 0.7f));
     b.Pop();
 }
@@ -420,7 +428,13 @@ struct Recipe {
     float shadow = 0;
     bool scenery = false;
     Strike strike = Strike::Lunge;
+    Color32 halo{0, 0, 0, 0};
 };
+
+// A coin turned to the camera, glowing in its own colour.
+Recipe Pickup(const char* name, Color32 color, Icon icon) {
+    return {name, [color, icon](MeshBuilder& b) { Coin(b, color, icon); }, 0.11f, false, Strike::Lunge, color};
+}
 
 std::vector<Recipe> Recipes() {
     const GroundLook meadow{{122, 188, 92, 255}, {113, 178, 85, 255}, {128, 98, 70, 255}, {170, 136, 96, 255},
@@ -433,12 +447,12 @@ std::vector<Recipe> Recipes() {
         {"soldierWizard", WizardSoldier, 0.075f, false, Strike::Shot},
         {"soldierNeutral", NeutralSoldier, 0.07f},
         {"carrier", Carrier, 0.15f},
-        {"pickupSpeed", [](MeshBuilder& b) { Coin(b, {250, 196, 20, 255}, LightningIcon); }, 0.11f},
-        {"pickupShield", [](MeshBuilder& b) { Coin(b, {40, 130, 250, 255}, ShieldIcon); }, 0.11f},
-        {"pickupDamage", [](MeshBuilder& b) { Coin(b, {226, 44, 36, 255}, StarIcon); }, 0.11f},
-        {"pickupChangeSword", [](MeshBuilder& b) { Coin(b, {245, 128, 24, 255}, SwordIcon); }, 0.11f},
-        {"pickupChangeArcher", [](MeshBuilder& b) { Coin(b, {48, 176, 72, 255}, BowIcon); }, 0.11f},
-        {"pickupChangeWizard", [](MeshBuilder& b) { Coin(b, {148, 64, 220, 255}, HatIcon); }, 0.11f},
+        Pickup("pickupSpeed", {250, 196, 20, 255}, LightningIcon),
+        Pickup("pickupShield", {40, 130, 250, 255}, ShieldIcon),
+        Pickup("pickupDamage", {226, 44, 36, 255}, StarIcon),
+        Pickup("pickupChangeSword", {245, 128, 24, 255}, SwordIcon),
+        Pickup("pickupChangeArcher", {48, 176, 72, 255}, BowIcon),
+        Pickup("pickupChangeWizard", {148, 64, 220, 255}, HatIcon),
         {"markSpeed", SpeedMark},
         {"markShield", ShieldMark},
         {"markDamage", DamageMark},
@@ -478,6 +492,7 @@ ShapeLibrary::ShapeLibrary() {
         s.shadow = r.shadow;
         s.scenery = r.scenery;
         s.strike = r.strike;
+        s.halo = r.halo;
         shapes_.push_back(std::move(s));
     }
 }

@@ -275,7 +275,7 @@ TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFi
     FrameBuilder builder(font.get());
     // The heights of the counter's glyph and of the other label's first one.
     auto heights = [&](double time) {
-        builder.Build(engine.scene, engine.screen, list, time);
+        builder.Build(engine.scene, engine.screen, list, nullptr, time);
         std::vector<float> h;
         for (const UiQuad& q : list.ui) h.push_back(q.max.y - q.min.y);
         return std::pair{h.at(0), h.at(1)};
@@ -294,8 +294,8 @@ TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFi
     EXPECT_NEAR(settled, counter0, 0.1f * counter0);
     // It flares towards gold while it punches and is back to its colour after.
     engine.scene.Get(counter).text->text = "6";
-    builder.Build(engine.scene, engine.screen, list, 13.0);
+    builder.Build(engine.scene, engine.screen, list, nullptr, 13.0);
     EXPECT_LT(list.ui.at(0).color.b, 0.5f);
-    builder.Build(engine.scene, engine.screen, list, 14.0);
+    builder.Build(engine.scene, engine.screen, list, nullptr, 14.0);
     EXPECT_EQ(list.ui.at(0).color, (Color{1, 1, 1, 1}));
 }
