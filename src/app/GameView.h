@@ -26,7 +26,8 @@ public:
     // Sets the engine's screen for a framebuffer of this size; returns the
     // framebuffer pixels per screen pixel.
     static float Fit(Platform::Engine& engine, Platform::Vec2 framebuffer);
-    // Draws the scene into the framebuffer bound now.
+    // Draws the scene into the framebuffer bound now; right after a scene
+    // load, before the new scene has started, the previous picture again.
     void Draw(Platform::Engine& engine, Platform::Vec2 framebuffer);
 
     const Platform::Render::DrawList& LastList() const { return list_; }
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<Platform::Render::FrameBuilder> builder_;
     std::unique_ptr<Platform::Gl::GlRenderer> renderer_;
     Platform::Render::DrawList list_;
+    bool built_ = false;  // list_ holds a picture
 };
 
 // Whether the bundled font can be read, saying why not on `err`: bad data, to

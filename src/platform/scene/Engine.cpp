@@ -317,6 +317,7 @@ void Engine::LoadSceneNow(int index) {
     activeScene_ = index;
     it->second(*this);
     PlaceCanvasesIfNeeded(true);
+    sceneAwaitingStart_ = true;
 }
 
 int Engine::AddCreationListener(CreationListener listener) {
@@ -345,6 +346,7 @@ void Engine::Frame(float deltaSeconds) {
     AdvanceClocks();
 
     StartPending();
+    sceneAwaitingStart_ = false;
     RunFixedSteps();
     UpdateAll();
     RunDelayed();
@@ -356,6 +358,7 @@ void Engine::Frame(float deltaSeconds) {
         activeScene_ = index;
         sceneBuilders_.at(index)(*this);
         PlaceCanvasesIfNeeded(true);
+        sceneAwaitingStart_ = true;
     }
     CompactBehaviours();
     if (onRender) onRender();
