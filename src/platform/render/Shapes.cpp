@@ -535,6 +535,15 @@ void Ruin(MeshBuilder& b) {
     b.Pop();
 }
 
+// A round stone plinth with a glowing gold band: what the menu's figures stand on.
+void Pedestal(MeshBuilder& b) {
+    const Paint stone = Fixed({132, 128, 142, 255}), light = Fixed({168, 164, 178, 255});
+    b.Cylinder(0.56f, 0.5f, 0, 0.06f, 20, Fixed({110, 106, 120, 255}), nullptr);
+    b.Cylinder(0.48f, 0.46f, 0.06f, 0.26f, 20, stone, nullptr);
+    b.Cylinder(0.5f, 0.5f, 0.24f, 0.28f, 20, Fixed(kGold, 0.7f), nullptr);
+    b.Cylinder(0.54f, 0.54f, 0.28f, 0.32f, 20, stone, &light);
+}
+
 void Block(MeshBuilder& b) {
     const Paint side = Fixed({150, 138, 124, 255}), top = Fixed({204, 190, 166, 255});
     b.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, side, &top);
@@ -592,6 +601,7 @@ std::vector<Recipe> Recipes() {
         {"tree", Tree, 0.5f, true},
         {"rock", Rock, 0.4f, true},
         {"ruin", Ruin, 0.4f, true},
+        {"pedestal", Pedestal, 0.6f},
         {"block", Block},
         {"disc", Disc},
     };
