@@ -61,8 +61,8 @@ void main() {
     vec3 base = vColor;
     if (vGrain > 0.5) {
         // Tufts and pebbles about a hand across, evened out to no change on average.
-        float g = 0.6 * Noise(vWorld.xz * 2.3) + 0.4 * Noise(vWorld.xz * 7.1 + 19.0);
-        base *= 1.0 + 0.16 * (g - 0.5);
+        float g = 0.5 * Noise(vWorld.xz * 2.3) + 0.3 * Noise(vWorld.xz * 7.1 + 19.0) + 0.2 * Noise(vWorld.xz * 19.0 + 7.0);
+        base *= 1.0 + 0.22 * (g - 0.5);
     }
     vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * sun);
     vec3 c = mix(lit, base * 1.15 + 0.06, vGlow);
