@@ -336,7 +336,7 @@ float FloorShade(const GroundLook& look, float x, float z) {
 }
 
 void Floor(MeshBuilder& b, const GroundLook& look) {
-    constexpr int kCells = 48;
+    constexpr int kCells = 40;
     const float step = 1.0f / kCells;
     auto at = [&](int i) { return -0.5f + step * static_cast<float>(i); };
     // Evened out so that the floor's mean colour is exactly `look.floor`: each
@@ -401,7 +401,7 @@ void Wall(MeshBuilder& b, const GroundLook& look, float thickness) {
 // of the outside colour.
 void Outside(MeshBuilder& b, const GroundLook& look) {
     constexpr float kReach = 11;  // times the arena's width: past where the haze hides everything
-    constexpr int kCells = 44;
+    constexpr int kCells = 26;
     const float step = 2 * kReach / kCells;
     auto paint = [&](int i, int k) {
         const float x = -kReach + step * static_cast<float>(i), z = -kReach + step * static_cast<float>(k);
