@@ -27,8 +27,13 @@ float GameView::Fit(Engine& engine, Vec2 framebuffer) {
 }
 
 void GameView::Draw(Engine& engine, Vec2 framebuffer) {
-    presenter_.Observe(engine);
-    builder_->Build(engine.scene, engine.screen, list_, &presenter_.Overlay(), engine.time.time);
+    // A scene loaded at the end of this frame is still empty sky: its level is
+    // built by the Starts of the next frame. The last picture stands until then.
+    if (!engine.SceneAwaitingStart() || !built_) {
+        presenter_.Observe(engine);
+        builder_->Build(engine.scene, engine.screen, list_, &presenter_.Overlay(), engine.time.time);
+    }
+    built_ = true;
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
 }
 

@@ -32,7 +32,8 @@ public:
     // framebuffer pixels per screen pixel.
     static float Fit(Platform::Engine& engine, Platform::Vec2 framebuffer);
     // Draws the scene into the framebuffer bound now, with the match's flashes,
-    // pops and boost rings as of the engine's latest frame.
+    // pops and boost rings as of the engine's latest frame; right after a scene
+    // load, before the new scene has started, the previous picture again.
     void Draw(Platform::Engine& engine, Platform::Vec2 framebuffer);
     // For a loop that runs frames without drawing them: the match is looked at
     // after every frame all the same (through the engine's render hook), so
@@ -49,6 +50,7 @@ private:
     Platform::Render::DrawList list_;
     MatchPresenter presenter_;
     Platform::Engine* following_ = nullptr;  // whose render hook looks at the match for us
+    bool built_ = false;  // list_ holds a picture
 };
 
 // Whether the bundled font can be read, saying why not on `err`: bad data, to

@@ -443,3 +443,38 @@ TEST_F(ScreenshotTest, AResultScreenIsAPanelWithATitleThatReadsOverTheFight) {
         EXPECT_GE(InkContrast(p, LayoutBox(p, 0.5f, 0.5f, 540, 710, 400, 70)), 4.5f) << row;
     }
 }
+
+TEST_F(ScreenshotTest, FromTheHighestFarthestCameraTheTopOfTheScreenShowsLandNotPlainSky) {
+    // The camera rig raised and pulled back as far as a big crowd takes it, with a long lens.
+    const fs::path data = dir / "far";
+    fs::copy(THRONG_DEFAULT_DATA_DIR, data, fs::copy_options::recursive);
+    const fs::path scenePath = data / "scenes" / "game.json";
+    auto scene = nlohmann::json::parse(std::ifstream(scenePath));
+    bool placed = false;
+    for (auto& o : scene["objects"])
+        if (o["name"] == "CameraParent")
+            for (auto& c : o["children"])
+                if (c.contains("camera")) {
+                    c["position"] = {0, 15, -20};
+                    c["rotation"] = {37, 0, 0};
+                    c["camera"]["fieldOfView"] = 40;
+                    placed = true;
+                }
+    ASSERT_TRUE(placed) << "no camera under CameraParent in game.json";
+    std::ofstream(scenePath, std::ios::trunc) << scene.dump(2);
+
+    const Rgb sky{143, 194, 235};  // the sky overhead
+    for (const char* level : {"0", "8"}) {
+        const Shot shot = Take(std::string("far") + level,
+                               "--data '" + data.string() + "' --scene game --level " + level + " --frames 30 --size 390x844");
+        ASSERT_EQ(shot.status, 0) << shot.errors;
+        const Picture& p = shot.picture;
+        int skyPixels = 0;
+        for (int y = 0; y < p.height / 8; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const Rgb& c = p.At(x, y);
+                skyPixels += std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b) < 40;
+            }
+        EXPECT_EQ(skyPixels, 0) << "level " << level << ": plain sky above the land at the top of the screen";
+    }
+}

@@ -25,6 +25,10 @@ namespace {
 
 // Towards the sun: high, from the left and from the camera's side.
 const Vec3 kLight = glm::normalize(Vec3(-0.45f, 0.85f, -0.4f));
+// Horizontal distances from the camera (world units) where the land starts to
+// fade into the horizon's haze and where nothing of it is left: past the arena
+// and the hills round it, well inside the far plane.
+constexpr float kHazeStart = 30, kHazeEnd = 160;
 
 GLuint Compile(GLenum kind, const char* source, const char* name) {
     const GLuint shader = glCreateShader(kind);
@@ -77,14 +81,15 @@ void Attribute(GLuint location, GLint size, GLenum type, GLboolean normalized, G
 }  // namespace
 
 struct GlRenderer::Programs {
-    GLuint mesh = 0, sprite = 0, line = 0, ui = 0;
-    GLint meshViewProjection = -1, meshLight = -1;
+    GLuint mesh = 0, sprite = 0, line = 0, ui = 0, sky = 0;
+    GLint meshViewProjection = -1, meshLight = -1, meshEye = -1, meshHaze = -1, meshFog = -1;
+    GLint skyInverseViewProjection = -1, skyEye = -1, skyHaze = -1, skyZenith = -1;
     GLint spriteViewProjection = -1, spriteRight = -1, spriteUp = -1;
     GLint lineViewProjection = -1;
     GLint uiScreen = -1, uiAtlas = -1;
-    GLuint meshVao = 0, spriteVao = 0, lineVao = 0, uiVao = 0;
+    GLuint meshVao = 0, spriteVao = 0, lineVao = 0, uiVao = 0, skyVao = 0;
     GLuint shapeVertices = 0, shapeIndices = 0, instances = 0;
-    GLuint spriteCorners = 0, sprites = 0, lines = 0, uiCorners = 0, uiQuads = 0;
+    GLuint spriteCorners = 0, sprites = 0, lines = 0, uiCorners = 0, uiQuads = 0, skyCorners = 0;
     GLuint atlas = 0;
 };
 
@@ -94,8 +99,16 @@ GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Pr
     p.sprite = Link(Shaders::kSpriteVertex, Shaders::kSpriteFragment, "sprite");
     p.line = Link(Shaders::kLineVertex, Shaders::kLineFragment, "line");
     p.ui = Link(Shaders::kUiVertex, Shaders::kUiFragment, "interface");
+    p.sky = Link(Shaders::kSkyVertex, Shaders::kSkyFragment, "sky");
     p.meshViewProjection = glGetUniformLocation(p.mesh, "uViewProjection");
     p.meshLight = glGetUniformLocation(p.mesh, "uLight");
+    p.meshEye = glGetUniformLocation(p.mesh, "uEye");
+    p.meshHaze = glGetUniformLocation(p.mesh, "uHaze");
+    p.meshFog = glGetUniformLocation(p.mesh, "uFog");
+    p.skyInverseViewProjection = glGetUniformLocation(p.sky, "uInverseViewProjection");
+    p.skyEye = glGetUniformLocation(p.sky, "uEye");
+    p.skyHaze = glGetUniformLocation(p.sky, "uHaze");
+    p.skyZenith = glGetUniformLocation(p.sky, "uZenith");
     p.spriteViewProjection = glGetUniformLocation(p.sprite, "uViewProjection");
     p.spriteRight = glGetUniformLocation(p.sprite, "uRight");
     p.spriteUp = glGetUniformLocation(p.sprite, "uUp");
@@ -107,17 +120,18 @@ GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Pr
     glGenBuffers(9, buffers);
     p.shapeVertices = buffers[0], p.shapeIndices = buffers[1], p.instances = buffers[2];
     p.spriteCorners = buffers[3], p.sprites = buffers[4], p.lines = buffers[5];
-    p.uiCorners = buffers[6], p.uiQuads = buffers[7];
-    glDeleteBuffers(1, &buffers[8]);
-    GLuint vaos[4];
-    glGenVertexArrays(4, vaos);
-    p.meshVao = vaos[0], p.spriteVao = vaos[1], p.lineVao = vaos[2], p.uiVao = vaos[3];
+    p.uiCorners = buffers[6], p.uiQuads = buffers[7], p.skyCorners = buffers[8];
+    GLuint vaos[5];
+    glGenVertexArrays(5, vaos);
+    p.meshVao = vaos[0], p.spriteVao = vaos[1], p.lineVao = vaos[2], p.uiVao = vaos[3], p.skyVao = vaos[4];
 
     UploadShapes();
 
     // Sprites: a quad of corners -1..1; the interface: 0..1.
     const float spriteCorners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     const float uiCorners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    // The sky: one triangle over the whole screen, in clip space.
+    const float skyCorners[] = {-1, -1, 3, -1, -1, 3};
     glBindVertexArray(p.spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, p.spriteCorners);
     glBufferData(GL_ARRAY_BUFFER, sizeof spriteCorners, spriteCorners, GL_STATIC_DRAW);
@@ -125,6 +139,10 @@ GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Pr
     glBindVertexArray(p.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, p.uiCorners);
     glBufferData(GL_ARRAY_BUFFER, sizeof uiCorners, uiCorners, GL_STATIC_DRAW);
+    Attribute(0, 2, GL_FLOAT, GL_FALSE, 8, 0, 0);
+    glBindVertexArray(p.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.skyCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof skyCorners, skyCorners, GL_STATIC_DRAW);
     Attribute(0, 2, GL_FLOAT, GL_FALSE, 8, 0, 0);
     glBindVertexArray(0);
 
@@ -145,11 +163,12 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(p.sprite);
     glDeleteProgram(p.line);
     glDeleteProgram(p.ui);
+    glDeleteProgram(p.sky);
     const GLuint buffers[] = {p.shapeVertices, p.shapeIndices, p.instances, p.spriteCorners,
-                              p.sprites, p.lines, p.uiCorners, p.uiQuads};
-    glDeleteBuffers(8, buffers);
-    const GLuint vaos[] = {p.meshVao, p.spriteVao, p.lineVao, p.uiVao};
-    glDeleteVertexArrays(4, vaos);
+                              p.sprites, p.lines, p.uiCorners, p.uiQuads, p.skyCorners};
+    glDeleteBuffers(9, buffers);
+    const GLuint vaos[] = {p.meshVao, p.spriteVao, p.lineVao, p.uiVao, p.skyVao};
+    glDeleteVertexArrays(5, vaos);
     glDeleteTextures(1, &p.atlas);
 }
 
@@ -196,7 +215,25 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const Mat4 viewProjection = list.projection * list.view;
+    const Vec3 haze(list.horizon.r, list.horizon.g, list.horizon.b);
     if (list.hasCamera) {
+        // The sky first, behind everything, writing no depth.
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(p.sky);
+        const Mat4 inverse = glm::inverse(viewProjection);
+        glUniformMatrix4fv(p.skyInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform3fv(p.skyEye, 1, glm::value_ptr(list.eye));
+        glUniform3fv(p.skyHaze, 1, glm::value_ptr(haze));
+        glUniform3f(p.skyZenith, list.clear.r, list.clear.g, list.clear.b);
+        glBindVertexArray(p.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
+        glDepthMask(GL_TRUE);
+
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
@@ -207,6 +244,9 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
             glUseProgram(p.mesh);
             glUniformMatrix4fv(p.meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glUniform3fv(p.meshLight, 1, glm::value_ptr(kLight));
+            glUniform3fv(p.meshEye, 1, glm::value_ptr(list.eye));
+            glUniform3fv(p.meshHaze, 1, glm::value_ptr(haze));
+            glUniform2f(p.meshFog, kHazeStart, kHazeEnd);
             glBindVertexArray(p.meshVao);
             Stream(GL_ARRAY_BUFFER, p.instances, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
             for (const Render::MeshBatch& b : list.batches) {

@@ -18,7 +18,9 @@ layout(location = 9) in float iFlash;
 uniform mat4 uViewProjection;
 out vec3 vColor;
 out vec3 vNormal;
+out vec3 vWorld;
 out float vGlow;
+out float vGrain;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // The inverse transpose keeps normals right under squashing and mirroring.
@@ -28,23 +30,75 @@ void main() {
     // A struck shape lights up towards white, unshaded, for a moment.
     vColor = mix(vColor, vec3(1.0), 0.7 * iFlash);
     vGlow = max(vGlow, iFlash);
-    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+    // A clear vertex alpha marks ground that takes a fine grain in the world.
+    vGrain = 1.0 - aColor.a;
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
 
+// Lit by the sun and the sky; far away everything fades into the haze of the
+// horizon, which the sky behind it starts from, so the land has no edge.
 inline constexpr const char* kMeshFragment = R"(#version 300 es
 precision highp float;
 in vec3 vColor;
 in vec3 vNormal;
+in vec3 vWorld;
 in float vGlow;
+in float vGrain;
 uniform vec3 uLight;
+uniform vec3 uEye;
+uniform vec3 uHaze;
+uniform vec2 uFog;  // horizontal distances where the haze starts and where it hides all
 out vec4 fragColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+}
 void main() {
     vec3 n = normalize(vNormal);
     float sun = max(dot(n, uLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor * (0.38 + 0.22 * sky + 0.55 * sun);
-    fragColor = vec4(mix(lit, vColor * 1.15 + 0.06, vGlow), 1.0);
+    vec3 base = vColor;
+    if (vGrain > 0.5) {
+        // Tufts and pebbles about a hand across, evened out to no change on average.
+        float g = 0.5 * Noise(vWorld.xz * 2.3) + 0.3 * Noise(vWorld.xz * 7.1 + 19.0) + 0.2 * Noise(vWorld.xz * 19.0 + 7.0);
+        base *= 1.0 + 0.22 * (g - 0.5);
+    }
+    vec3 lit = base * (0.38 + 0.22 * sky + 0.55 * sun);
+    vec3 c = mix(lit, base * 1.15 + 0.06, vGlow);
+    float haze = smoothstep(uFog.x, uFog.y, length(vWorld.xz - uEye.xz));
+    fragColor = vec4(mix(c, uHaze, haze), 1.0);
+}
+)";
+
+// The sky behind everything: from the haze at the horizon (and below it,
+// where the land has faded into the haze) up to the sky's own colour.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+out vec2 vNdc;
+void main() {
+    vNdc = aCorner;
+    gl_Position = vec4(aCorner, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+uniform vec3 uHaze;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float up = smoothstep(0.0, 0.5, dir.y);
+    fragColor = vec4(mix(uHaze, uZenith, sqrt(up)), 1.0);
 }
 )";
 

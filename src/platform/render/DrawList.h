@@ -1,6 +1,7 @@
 // One frame as the GPU will draw it, built from the scene without touching
-// the GPU: the backend uploads these arrays and issues one draw call per
-// mesh batch and one for each other non-empty list, so the number of calls
+// the GPU: the backend uploads these arrays and issues one draw call for the
+// sky (with a camera), one per mesh batch and one for each other non-empty
+// list, so the number of calls
 // depends on which shapes are in view, never on how many of them.
 #pragma once
 
@@ -48,7 +49,8 @@ static_assert(sizeof(UiQuad) == 64, "the quad layout is shared with the shaders"
 
 struct DrawList {
     Vec2 screen{1080, 1920};
-    Color clear{0.56f, 0.76f, 0.92f, 1};  // the sky, where the ground ends
+    Color clear{0.56f, 0.76f, 0.92f, 1};    // the sky overhead; without a camera, all of the picture
+    Color horizon{0.80f, 0.87f, 0.88f, 1};  // the haze at the horizon, which far land fades into
 
     bool hasCamera = false;
     Mat4 view{1.0f}, projection{1.0f};

@@ -67,14 +67,15 @@ void DrawList::Clear() {
 }
 
 int DrawList::DrawCalls() const {
-    return static_cast<int>(batches.size()) + !lines.empty() + !shadows.empty() + !particles.empty() + !ui.empty();
+    return static_cast<int>(batches.size()) + hasCamera + !lines.empty() + !shadows.empty() + !particles.empty() +
+           !ui.empty();
 }
 
 std::size_t DrawList::Triangles() const {
     std::size_t n = 0;
     const ShapeLibrary& shapes = ShapeLibrary::Get();
     for (const MeshBatch& b : batches) n += shapes[b.shape].mesh.Triangles() * b.count;
-    return n + lines.size() / 3 + 2 * (shadows.size() + particles.size() + ui.size());
+    return n + hasCamera + lines.size() / 3 + 2 * (shadows.size() + particles.size() + ui.size());
 }
 
 void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay, double time) {

@@ -90,6 +90,18 @@ void MeshBuilder::Face(std::span<const Vec3> corners, const Paint& paint) {
     }
 }
 
+void MeshBuilder::Face(std::span<const Vec3> corners, std::span<const Paint> paints) {
+    const auto base = out_.vertices.size();
+    Face(corners, paints.empty() ? Paint{} : paints[0]);
+    for (std::size_t i = 1; i < corners.size() && i < paints.size() && base + i < out_.vertices.size(); ++i) {
+        Vertex& v = out_.vertices[base + i];
+        const Paint& paint = paints[i];
+        v.color[0] = paint.color.r, v.color[1] = paint.color.g, v.color[2] = paint.color.b, v.color[3] = paint.color.a;
+        v.tint = Byte(paint.tint);
+        v.glow = Byte(paint.glow);
+    }
+}
+
 void MeshBuilder::Triangle(Vec3 a, Vec3 b, Vec3 c, const Paint& paint) {
     const Vec3 corners[] = {a, b, c};
     Face(corners, paint);

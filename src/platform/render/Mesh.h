@@ -59,6 +59,8 @@ public:
 
     // A flat polygon (convex, in order) with one normal.
     void Face(std::span<const Vec3> corners, const Paint& paint);
+    // The same with a paint per corner, blended across the face.
+    void Face(std::span<const Vec3> corners, std::span<const Paint> paints);
     void Triangle(Vec3 a, Vec3 b, Vec3 c, const Paint& paint);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Paint& paint);
     // An axis-aligned box from its two corners; `top` paints the +y face when given.

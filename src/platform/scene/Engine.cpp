@@ -318,6 +318,7 @@ void Engine::LoadSceneNow(int index) {
     activeScene_ = index;
     it->second(*this);
     PlaceCanvasesIfNeeded(true);
+    sceneAwaitingStart_ = true;
 }
 
 int Engine::AddCreationListener(CreationListener listener) {
@@ -346,6 +347,7 @@ void Engine::Frame(float deltaSeconds) {
     AdvanceClocks();
 
     StartPending();
+    sceneAwaitingStart_ = false;
     RunFixedSteps();
     UpdateAll();
     RunDelayed();
@@ -357,6 +359,7 @@ void Engine::Frame(float deltaSeconds) {
         activeScene_ = index;
         sceneBuilders_.at(index)(*this);
         PlaceCanvasesIfNeeded(true);
+        sceneAwaitingStart_ = true;
     }
     CompactBehaviours();
     if (onRender) onRender();

@@ -14,7 +14,8 @@
 //   6. end-of-frame destruction: destruction hooks run, then objects are freed
 //   7. a pending scene load: unload everything not kept alive, build the scene
 //      (its interface layers centred on the screen at once)
-//   8. render hook
+//   8. render hook (after a scene load the scene is not worth showing yet:
+//      see SceneAwaitingStart)
 #pragma once
 
 #include <cstdint>
@@ -131,6 +132,10 @@ public:
     // Loads at once: for start-up, outside a frame.
     void LoadSceneNow(int index);
     int ActiveScene() const { return activeScene_; }
+    // True from a scene load at the end of a frame until the next frame has
+    // started its behaviours: the scene stands as authored, without what its
+    // Starts build (a level), so a window keeps the picture it shows instead.
+    bool SceneAwaitingStart() const { return sceneAwaitingStart_; }
 
     // ---- the frame ----
     void Frame(float deltaSeconds);
@@ -213,6 +218,7 @@ private:
     std::map<int, SceneBuilder> sceneBuilders_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
+    bool sceneAwaitingStart_ = false;
     double fixedAccumulator_ = 0;
     Vec2 placedScreen_{0, 0};  // the screen the interface layers were last centred on
     bool inFrame_ = false;

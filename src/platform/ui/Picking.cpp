@@ -14,8 +14,11 @@ namespace Platform {
 
 namespace {
 
-// Where the ray first meets the box, as a distance along it; negative when it misses.
+// Where the ray first meets the box, as a distance along it; negative when it
+// misses, and when the ray starts inside: a backdrop round the camera (hills
+// round the whole world) is not in front of anything.
 float HitBox(Vec3 origin, Vec3 direction, Vec3 lo, Vec3 hi) {
+    if (glm::all(glm::greaterThanEqual(origin, lo)) && glm::all(glm::lessThanEqual(origin, hi))) return -1;
     float near = 0, far = std::numeric_limits<float>::max();
     for (int axis = 0; axis < 3; ++axis) {
         if (std::abs(direction[axis]) < 1e-12f) {

@@ -213,15 +213,20 @@ TEST_F(EngineTest, SceneLoadUnloadsAllButKeptObjects) {
     engine.Frame(0.016f);
     gCalls.clear();
 
+    EXPECT_FALSE(engine.SceneAwaitingStart());
     engine.LoadScene(1);
     EXPECT_EQ(engine.ActiveScene(), 0);  // takes effect at the end of the frame
     engine.Frame(0.016f);
     EXPECT_EQ(engine.ActiveScene(), 1);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"menu:update", "menu:destroy"}));
+    // Drawn now, the new scene would lack all its Starts build: a window keeps its last picture.
+    EXPECT_TRUE(engine.SceneAwaitingStart());
     EXPECT_TRUE(engine.scene.Exists(carried));
     EXPECT_TRUE(engine.scene.Exists(child));
     EXPECT_THROW(engine.LoadScene(7), std::logic_error);
     EXPECT_EQ(builds, 1);
+    engine.Frame(0.016f);
+    EXPECT_FALSE(engine.SceneAwaitingStart());
 }
 
 TEST_F(EngineTest, TapReachesEveryBehaviourOfAnActiveObject) {

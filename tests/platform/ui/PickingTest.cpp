@@ -89,6 +89,9 @@ TEST_F(PickFixture, InTheSceneTheNearestSolidThingOnTheRayIsHit) {
     engine.scene.Get(target).sphere = SphereCollider{.radius = 1, .isTrigger = true};
     EXPECT_EQ(Pick(centre), target) << "a trigger round a small model catches taps for it";
     EXPECT_EQ(Pick({10, 10}), ObjectRef{});
+    ObjectRef backdrop = Object("Hills", {}, {0, 0, 0});
+    engine.scene.Get(backdrop).mesh = MeshRenderer{.shape = "hillsNewbie"};
+    EXPECT_EQ(Pick(centre), target) << "a backdrop round the camera is behind everything, not in front";
 }
 
 TEST_F(PickFixture, ATapOnAModelReachesTheModelAndThenItsAncestors) {
