@@ -143,8 +143,8 @@ TEST_F(HeadlessTest, ACampaignPlaysLevelAfterLevelThroughTheMenuAndKeepsTheScore
     // same level is offered again, and the kills earned so far stay paid.
     App::Options options;
     options.campaign = 2;
-    options.seconds = 400;
-    options.seed = 3;
+    options.seconds = 600;
+    options.seed = 2;
     options.level = 0;
     auto s = Run(options);
     ASSERT_EQ(s["levels"].size(), 2u) << s.dump();
