@@ -37,6 +37,9 @@ constexpr float kMissChance = 0.4f;
 constexpr float kAttackAdvantage = 2.5f;    // strength ratio at which a crowd is worth attacking
 constexpr float kPatienceSeconds = 40;      // without gain before boldness starts to grow...
 constexpr float kDespairSeconds = 100;      // ... until anything is attacked, win or lose
+// With one rival left nobody else will wear it down: circling it gets nowhere.
+constexpr float kLastRivalPatience = 8;     // seconds without a death before boldness grows...
+constexpr float kLastRivalDespair = 30;     // ... until it is attacked whatever its strength
 constexpr float kFearAdvantage = 2.5f;      // below this a crowd is kept away from
 constexpr float kSafetyMargin = 0.5f;       // world units beyond a threat's reach
 constexpr float kEdgeMargin = 0.6f;         // world units inside the turning circle
@@ -173,6 +176,15 @@ void AutoplayBot::Look(double time) {
     // Rivals wearing each other down is progress too: waiting for it is worth it.
     if (view.player->units > bestUnits_ || view.rivals.size() < rivalsLeft_) lastGain_ = time;
     bestUnits_ = std::max(bestUnits_, view.player->units);
+    // A unit lost on either side, or the field thinning out, is a clash.
+    int rivalUnits = 0;
+    for (const CrowdView& rival : view.rivals) rivalUnits += rival.units;
+    if (view.rivals.size() != rivalsLeft_ || view.player->units < lastUnits_ || rivalUnits < rivalUnits_ ||
+        view.kills != kills_)
+        lastClash_ = time;
+    lastUnits_ = view.player->units;
+    rivalUnits_ = rivalUnits;
+    kills_ = view.kills;
     rivalsLeft_ = view.rivals.size();
 
     const Vec2 heading = Plan(view, time);
@@ -219,7 +231,12 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
     // Someone who has waited long without gain grows bold, and in the end goes
     // for whatever is left rather than run for ever.
     const float waited = static_cast<float>(time - lastGain_);
-    const float boldness = std::clamp((waited - kPatienceSeconds) / (kDespairSeconds - kPatienceSeconds), 0.0f, 1.0f);
+    float boldness = std::clamp((waited - kPatienceSeconds) / (kDespairSeconds - kPatienceSeconds), 0.0f, 1.0f);
+    if (view.rivals.size() == 1) {
+        const float quiet = static_cast<float>(time - lastClash_);
+        boldness = std::max(boldness, std::clamp((quiet - kLastRivalPatience) / (kLastRivalDespair - kLastRivalPatience),
+                                                 0.0f, 1.0f));
+    }
     const float attackAdvantage = kAttackAdvantage * (1 - boldness);
     const float fearAdvantage = std::min(kFearAdvantage, attackAdvantage);
 

@@ -77,6 +77,11 @@ private:
     int bestUnits_ = 0;          // the most units the crowd has had
     std::size_t rivalsLeft_ = 0;
     double lastGain_ = 0;        // game time of the last such gain
+    // The last clash: a unit lost on either side.
+    int lastUnits_ = 0;
+    int rivalUnits_ = 0;
+    int kills_ = 0;
+    double lastClash_ = 0;
 };
 
 }  // namespace App

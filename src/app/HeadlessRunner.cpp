@@ -11,6 +11,7 @@
 
 #include "AutoplayBot.h"
 #include "Files.h"
+#include "MatchMeter.h"
 #include "Paths.h"
 #include "content/GameData.h"
 #include "ecs/components/Records.h"
@@ -243,6 +244,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         ++frame;
     };
     std::vector<LevelRun> runs;
+    MatchMeter meter;  // the level played last
     BehaviourRef controllerRef;  // found once per level: a scan of the scene each frame would cost more than the frame
     for (int i = 0; i < levels && frameBudgetLeft(); ++i) {
         // The menu starts in its first frame; then the player taps its start control.
@@ -258,11 +260,13 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         const double deadline = options.campaign > 0 ? started + seconds : seconds;
         Ecs::ECSGameController* controller = nullptr;
         controllerRef = {};
+        meter = MatchMeter{};
         while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline)) {
             step();
             controller = engine.Resolve<Ecs::ECSGameController>(controllerRef);
             if (!controller && (controller = FindController(engine))) controllerRef = controller->self();
             bar.Update(engine, controller ? controller->world.get() : nullptr);
+            if (controller && controller->world) meter.Add(SampleMatch(engine, *controller->world, engine.time.time - started));
             if (ResultOf(engine, controller) != "running") break;
         }
         run.result = ResultOf(engine, controller);
@@ -289,6 +293,9 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     summary["storedLevelBefore"] = storedBefore;
     summary["storedLevelAfter"] = settings.GetInt("CurrentLevel", 0);
     summary["coins"] = settings.GetInt("Coins", 0);
+    summary["camera"] = meter.Camera();
+    summary["unitsAt20s"] = meter.UnitsAtGrowthTime();
+    summary["longestQuietTwo"] = meter.LongestQuietTwo();
     auto events = nlohmann::ordered_json::array();
     for (const auto& e : analytics.Events()) events.push_back(nlohmann::ordered_json::parse(ToJson(e).dump()));
     summary["analytics"] = events;

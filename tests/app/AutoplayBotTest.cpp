@@ -335,3 +335,20 @@ TEST(AutoplayBot, TheProgressLineCountsThePlayersUnitsRivalsAndKills) {
     EXPECT_EQ(App::DescribeMatch(arena.engine, arena.world), "player 7 units, rivals 2, kills 3");
     EXPECT_EQ(App::DescribeMatch(arena.engine, nullptr), "no game");
 }
+
+TEST(AutoplayBot, GoesInAtTheLastRivalWhenNothingHappensForHalfAMinute) {
+    // A stronger last rival is kept away from at first; with no death on either side
+    // for about 30 s the crowd stops circling it and goes in.
+    BotArena arena;
+    const ObjectRef player = arena.AddPlayer({0, 0, 0}, 5);
+    const ObjectRef rival = arena.AddRival({3, 0, 0}, 9);
+    float nearestEarly = 1e9f, nearestLate = 1e9f;
+    while (arena.engine.time.time < 40) {
+        arena.Play(0.25f);
+        const float d = glm::distance(arena.Position(player), arena.Position(rival));
+        if (arena.engine.time.time < 8) nearestEarly = std::min(nearestEarly, d);
+        if (arena.engine.time.time > 31) nearestLate = std::min(nearestLate, d);
+    }
+    EXPECT_GT(nearestEarly, 1.5f);
+    EXPECT_LT(nearestLate, 0.5f);
+}

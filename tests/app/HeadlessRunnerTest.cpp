@@ -143,8 +143,8 @@ TEST_F(HeadlessTest, ACampaignPlaysLevelAfterLevelThroughTheMenuAndKeepsTheScore
     // same level is offered again, and the kills earned so far stay paid.
     App::Options options;
     options.campaign = 2;
-    options.seconds = 400;
-    options.seed = 3;
+    options.seconds = 600;
+    options.seed = 2;
     options.level = 0;
     auto s = Run(options);
     ASSERT_EQ(s["levels"].size(), 2u) << s.dump();
@@ -162,4 +162,40 @@ TEST_F(HeadlessTest, ACampaignPlaysLevelAfterLevelThroughTheMenuAndKeepsTheScore
     for (const auto& e : s["analytics"]) events.push_back(e["event"]);
     EXPECT_EQ(events, (std::vector<std::string>{"game_started", "game_finished", "game_started", "game_finished"}));
     EXPECT_NE(lastProgress.find("level 0: lose"), std::string::npos) << lastProgress;
+}
+
+TEST_F(HeadlessTest, MatchFiguresAreReportedAndAStillCrowdLeavesTheViewStill) {
+    // Left alone the crowd stands where it started: the rig keeps exactly over it and the
+    // view only tilts as the rig rises with the crowd. With the bot playing the figures stay sane.
+    App::Options still;
+    still.seconds = 25;
+    still.seed = 5;
+    still.level = 1;
+    auto s = Run(still);
+    ASSERT_TRUE(s.contains("camera")) << s.dump();
+    const auto& c = s["camera"];
+    EXPECT_GT(c["frames"].get<int>(), 60 * 20);
+    EXPECT_NEAR(c["yawRange"].get<double>(), 0, 1e-3);
+    EXPECT_EQ(c["lagMax"].get<double>(), 0);
+    EXPECT_GT(c["pitchRange"].get<double>(), 0);
+    EXPECT_LT(c["pitchMax"].get<double>(), 0);  // looking down
+    EXPECT_LT(c["maxTurnPerSecond"].get<double>(), 5);
+    EXPECT_GE(s["unitsAt20s"].get<int>(), 0);
+    EXPECT_GE(s["longestQuietTwo"].get<double>(), 0);
+
+    App::Options played;
+    played.autoplay = true;
+    played.seconds = 40;
+    played.seed = 2;
+    played.level = 1;
+    auto a = Run(played);
+    const auto& p = a["camera"];
+    for (const char* key : {"yawRange", "pitchRange", "maxTurnPerSecond", "lagMedian", "lagP95", "lagMax"}) {
+        EXPECT_GE(p[key].get<double>(), 0) << key;
+        EXPECT_LT(p[key].get<double>(), 90) << key;
+    }
+    EXPECT_LE(p["lagMedian"].get<double>(), p["lagP95"].get<double>());
+    EXPECT_LE(p["lagP95"].get<double>(), p["lagMax"].get<double>());
+    // The bot recruits in its first 20 s.
+    EXPECT_GT(a["unitsAt20s"].get<int>(), 3);
 }

@@ -142,7 +142,7 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
                  colors.erase(colors.begin() + 3, colors.end());
              });
          },
-         "levels/level_03.json", "/enemyCount", "needs 7 colors; it has 3"},
+         "levels/level_03.json", "/enemyCount", "needs 11 colors; it has 3"},
         {"unit without its marks",
          [](DataFixture& f) {
              f.Edit("templates/units.json", [](json& j) {

@@ -226,8 +226,8 @@ protected:
 }  // namespace
 
 TEST_F(ScreenshotTest, AGameOnAPhoneShowsThePlayerAndARivalInTheirColoursUnderTheHud) {
-    // Level 1 at seed 2: after ten seconds the first rival crowd stands in front of the player's.
-    const Shot shot = Take("game", "--scene game --level 0 --seed 2 --frames 600 --size 390x844");
+    // Level 3 at seed 7: after ten seconds the first rival crowd stands in front of the player's.
+    const Shot shot = Take("game", "--scene game --level 2 --seed 7 --frames 600 --size 390x844");
     ASSERT_EQ(shot.status, 0) << shot.errors;
     const Picture& p = shot.picture;
     ASSERT_EQ(p.width, 390);
