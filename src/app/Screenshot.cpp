@@ -31,7 +31,7 @@ int RunScreenshot(const Options& options, std::ostream& out, std::ostream& err) 
         // The window only carries the GL context; the picture is drawn off the screen at its own size.
         GlfwWindow window(WindowDesc{.width = 64, .height = 64, .visible = false, .samples = 0});
         GameView view(options.dataDir);
-        view.Follow(engine);
+        view.Follow(match.engine());
         Gl::OffscreenTarget target(width, height);
         if (const int code = match.Play(err)) return code;
         Engine& engine = match.engine();
