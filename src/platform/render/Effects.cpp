@@ -37,6 +37,7 @@ struct Layer {
 struct Effect {
     std::string name;
     std::vector<Layer> layers;
+    float lift = 0;  // world units the effect's object and all it carries stand raised while it plays
 };
 
 const std::vector<Effect>& Effects() {
@@ -78,7 +79,8 @@ const std::vector<Effect>& Effects() {
        .to = {255, 200, 80, 255}, .glow = 1, .size0 = 0.09f, .size1 = 0.01f, .speed = 0.9f, .height = 0.02f,
        .radius = 0.34f},
       {.motion = Motion::Orbit, .count = 1, .duration = 1, .loop = true, .from = {150, 130, 60, 255},
-       .to = {150, 130, 60, 255}, .glow = 1, .size0 = 1.9f, .size1 = 1.9f, .speed = 0, .height = 0.45f, .radius = 0}}},
+       .to = {150, 130, 60, 255}, .glow = 1, .size0 = 1.9f, .size1 = 1.9f, .speed = 0, .height = 0.45f, .radius = 0}},
+     0.22f},
     {"killPlayer",
      {{.motion = Motion::Burst, .count = 44, .duration = 1.0f, .from = {255, 236, 120, 255}, .to = {255, 120, 30, 255},
        .glow = 1, .size0 = 0.1f, .size1 = 0.03f, .speed = 1.8f, .gravity = 2.5f, .height = 0.1f},
@@ -266,6 +268,16 @@ Color32 Mixed(Color a, Color b, float f) {
 }  // namespace
 
 bool IsKnownEffect(std::string_view effect) { return &Find(effect) != &Fallback(); }
+
+float EffectLift(std::string_view effect, float time) {
+    const float lift = Find(effect).lift;
+    if (lift == 0) return 0;
+    // Up with a quick ease as the effect starts, then a slow bob so the pick looks alive.
+    constexpr float kRiseSeconds = 0.25f;
+    const float k = std::clamp(time / kRiseSeconds, 0.0f, 1.0f);
+    const float eased = k * k * (3 - 2 * k);
+    return lift * eased * (1 + 0.12f * std::sin(time * 2.4f));
+}
 
 void EmitEffect(std::string_view name, float time, const Mat4& world, std::uint64_t seed, std::vector<Sprite>& out) {
     EmitLayers(Find(name).layers, time, world, seed, out);

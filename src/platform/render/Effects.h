@@ -26,6 +26,10 @@ void EmitEffect(std::string_view effect, float time, const Mat4& world, std::uin
 
 bool IsKnownEffect(std::string_view effect);
 
+// How far up `effect`, `time` seconds in, lifts the object that carries it
+// (its parent) and all that carries: 0 for effects that lift nothing.
+float EffectLift(std::string_view effect, float time);
+
 // A fallen soldier's burst in its crowd's colour, `time` seconds after its
 // fall began, at the feet placed by `world`. Over after kDeathBurstSeconds.
 inline constexpr float kDeathBurstSeconds = 0.75f;

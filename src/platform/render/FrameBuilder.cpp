@@ -116,7 +116,16 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
         const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
         const Strike strike = shape != kNoShape ? shapes[shape].strike : Strike::Lunge;
         const ObjectLook* look = overlay ? overlay->Find(v.ref) : nullptr;
-        const Mat4 placed = look && look->scale != 1 ? glm::scale(v.world, Vec3(look->scale)) : v.world;
+        // A playing effect below may lift this object (a pick in the shop stands raised), in the world's up.
+        float lift = 0;
+        if (!o.mesh)
+            for (ObjectRef child : o.children) {
+                const SceneObject& c = scene.Get(child);
+                if (c.activeSelf && c.particles && c.particles->playing)
+                    lift = std::max(lift, EffectLift(c.particles->effect, c.particles->time));
+            }
+        const Mat4 raised = lift > 0 ? glm::translate(Mat4(1), Vec3(0, lift, 0)) * v.world : v.world;
+        const Mat4 placed = look && look->scale != 1 ? glm::scale(raised, Vec3(look->scale)) : raised;
         const float flash = look ? std::max(v.flash, look->flash) : v.flash;
         const Mat4 world = o.animator ? placed * AnimationPose(*o.animator, strike) : placed;
         const float effectTime = o.particles && o.particles->playing ? o.particles->time : v.effectTime;

@@ -137,3 +137,21 @@ TEST_F(OverlayFixture, APickupIconFacesTheCameraHoweverItsObjectTurnsAndGlowsInI
         EXPECT_FALSE(list.shadows.empty()) << "its spot on the ground";
     }
 }
+
+TEST_F(OverlayFixture, APickedModelStandsRaisedWhileItsSelectionPlaysAndTheSceneStaysPut) {
+    const ObjectRef stand = engine.CreateObject({.name = "Stand", .localPosition = {0, 0.3f, 0}});
+    const ObjectRef glow = engine.CreateObject({.name = "Selection", .parent = stand});
+    engine.scene.Get(glow).particles = ParticleEffect{.effect = "selection", .playOnStart = false};
+    Drawn("soldierWizard", stand);
+    Build();
+    const float resting = InstanceOf("soldierWizard").model[3].y;
+    EXPECT_NEAR(resting, 0.3f, 1e-5f);
+
+    engine.scene.Get(glow).particles->Play();
+    engine.scene.Get(glow).particles->time = 1;
+    Build();
+    const float picked = InstanceOf("soldierWizard").model[3].y;
+    EXPECT_GT(picked, resting + 0.15f) << "the pick is raised";
+    EXPECT_LT(picked, resting + 0.3f);
+    EXPECT_EQ(engine.scene.Get(stand).localPosition, Vec3(0, 0.3f, 0));
+}
