@@ -87,13 +87,16 @@ void MatchPresenter::Observe(Engine& engine) {
             w.health = health;
             if (!fresh && world->Has<Ecs::UnitComponent>(e)) w.joinedAt = now;
         }
-        if (health < w.health) w.hitAt = now;
+        // A soldier under a steady sweep is struck every frame: it blinks, rather
+        // than standing white, so its crowd's colour still shows.
+        if (health < w.health && now - w.hitAt >= kFlashGapSeconds) w.hitAt = now;
         w.health = health;
         w.seen = frame_;
 
         Render::ObjectLook look;
         const float sinceHit = static_cast<float>(now - w.hitAt);
-        if (sinceHit >= 0 && sinceHit < kFlashSeconds) look.flash = 1 - sinceHit / kFlashSeconds;
+        // Sharp at the blow and quickly gone, so a crowd under steady fire still shows its own colour.
+        if (sinceHit >= 0 && sinceHit < kFlashSeconds) look.flash = (1 - sinceHit / kFlashSeconds) * (1 - sinceHit / kFlashSeconds);
         look.scale = PopScale(static_cast<float>(now - w.joinedAt));
         if (look.flash > 0 || look.scale != 1) overlay_.objects[object] = look;
     }

@@ -14,7 +14,8 @@
 namespace App {
 
 // Seconds each look lasts.
-inline constexpr float kFlashSeconds = 0.16f;
+inline constexpr float kFlashSeconds = 0.12f;
+inline constexpr float kFlashGapSeconds = 0.4f;  // from one flash's start to the next one's at the soonest
 inline constexpr float kPopSeconds = 0.38f;
 
 // The drawn size of a recruit `age` seconds after it joined: from small to a
@@ -32,7 +33,7 @@ public:
 private:
     struct Watched {
         int health = 0;
-        double hitAt = -1e9;         // game seconds of the last fall in health
+        double hitAt = -1e9;         // game seconds of the fall in health that started the last flash
         double joinedAt = -1e9;      // game seconds it was first seen in a crowd
         std::uint64_t seen = 0;      // the frame it was last found in
     };

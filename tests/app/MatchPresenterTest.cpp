@@ -104,6 +104,16 @@ TEST(MatchPresenter, AStruckSoldierFlashesForAMomentAndWhatStoodThereAtTheFirstL
     EXPECT_GT(fading.Find(a)->flash, 0);
     EXPECT_LT(fading.Find(a)->flash, 1);
     EXPECT_EQ(arena.Step(App::kFlashSeconds).Find(a), nullptr);
+
+    // Struck every frame, as by a sweep: it blinks once per gap instead of standing lit.
+    int lit = 0, frames = 0;
+    for (double t = 0; t < 4 * App::kFlashGapSeconds; t += kFrame, ++frames) {
+        arena.world->Get<Ecs::HealthComponent>(arena.units[0]).health -= 1;
+        const Render::ObjectLook* look = arena.Step().Find(a);
+        lit += look && look->flash > 0;
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, frames / 2) << "a soldier under steady blows still shows its colour most of the time";
 }
 
 TEST(MatchPresenter, ARecruitPopsFromSmallToTooBigAndSettles) {

@@ -28,8 +28,8 @@ void main() {
     vColor = mix(aColor.rgb, iColor.rgb, aTintGlow.x);
     vGlow = aTintGlow.y;
     // A struck shape lights up towards white, unshaded, for a moment.
-    vColor = mix(vColor, vec3(1.0), 0.7 * iFlash);
-    vGlow = max(vGlow, iFlash);
+    vColor = mix(vColor, vec3(1.0), 0.4 * iFlash);
+    vGlow = max(vGlow, 0.45 * iFlash);
     // A clear vertex alpha marks ground that takes a fine grain in the world.
     vGrain = 1.0 - aColor.a;
     vec4 world = model * vec4(aPosition, 1.0);
