@@ -313,13 +313,6 @@ Color32 Shade(Color32 c, float factor, std::uint8_t alpha = 255) {
     return {channel(c.r), channel(c.g), channel(c.b), alpha};
 }
 
-Color32 Mix(Color32 a, Color32 b, float t) {
-    auto channel = [&](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>(std::clamp(x + (y - x) * t + 0.5f, 0.0f, 255.0f));
-    };
-    return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), 255};
-}
-
 // A clear alpha asks the renderer for the fine grain of the ground.
 constexpr std::uint8_t kGrain = 0;
 
