@@ -150,7 +150,8 @@ describe('Throng in a phone browser', () => {
       const p = player(s)?.pos;
       return !p || s.result !== 'running' || Math.hypot(p[0] - from[0], p[2] - from[2]) > 1;
     });
-    const finished = await waitFor(page, 'the result screen', (s) => s.result !== 'running', 180000);
+    // A level lasts about a minute of game time; a loaded machine's software GL may draw only a few frames a second.
+    const finished = await waitFor(page, 'the result screen', (s) => s.result !== 'running', 360000);
     await waitFor(page, 'the result control', (s) => s.controls.some((c) => c.operation === 'Restart'));
     await page.waitForTimeout(700);
     await page.screenshot({ path: picture(`result-${finished.result}.png`) });
