@@ -1,12 +1,20 @@
 #include "Options.h"
 
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -30,14 +38,74 @@ constexpr EventEntry kEvents[] = {
     {"battle", Moment::Event::Battle, 0.0},
 };
 
-// A finite number of seconds from 0 to kMaxSeconds, all of `text`.
-bool ParseSeconds(const std::string& text, double& out) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+// Numbers on the command line are read one strict way on every build: plain
+// decimal, the whole text, finite and in the option's range. CLI11's own
+// conversion would wrap "-1" to the largest seed, saturate past the type's
+// range, read "010" as octal and let "nan" through a range check.
+template <class Int>
+bool ParseWhole(const std::string& text, Int min, Int max, Int& out) {
+    Int v{};
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || stop != end || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+// strtod rather than from_chars: the browser build's standard library has no
+// floating-point from_chars. What only strtod reads (a leading '+' or space,
+// hexadecimal, "inf", "nan", a value past double's range) is refused.
+bool ParseDecimal(const std::string& text, double min, double max, double& out) {
+    if (text.empty() || text[0] == '+' || text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
     char* end = nullptr;
+    errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v) || v < 0 || v > kMaxSeconds) return false;
+    if (errno == ERANGE || end != text.c_str() + text.size() || !std::isfinite(v) || v < min || v > max) return false;
     out = v == 0 ? 0.0 : v;  // no -0
     return true;
+}
+
+// A finite number of seconds from 0 to kMaxSeconds, all of `text`.
+bool ParseSeconds(const std::string& text, double& out) { return ParseDecimal(text, 0, kMaxSeconds, out); }
+
+// Refuses a pointer script that is not a regular file (a FIFO would block, a
+// device never end) or is larger than any script a person or tool writes.
+constexpr long long kMaxDragFileBytes = 4 << 20;
+std::optional<std::string> ReadDragFile(const std::string& path, std::string& reason) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::optional<std::string> text;
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+    } else {
+        text.emplace();
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                reason = std::strerror(errno);
+                text.reset();
+                break;
+            }
+            text->append(buffer, static_cast<std::size_t>(n));
+            if (static_cast<long long>(text->size()) > kMaxDragFileBytes) {  // it may grow while read
+                reason = "larger than " + std::to_string(kMaxDragFileBytes) + " bytes";
+                text.reset();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 std::string EventList() {
@@ -94,19 +162,20 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     CLI::App app{"Throng: steer a crowd of soldiers, recruit, fight, be the last crowd standing."};
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_flag("--headless", options.headless, "Run without a window; print progress on stderr and a JSON summary on stdout");
-    std::int64_t frames = 0;
-    double seconds = 0;
-    auto* framesOpt = app.add_option("--frames", frames, "Headless: stop after N frames")->check(CLI::Range(std::int64_t{0}, std::int64_t{100000000}));
-    auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: stop after T seconds of game time (default 60)")->check(CLI::Range(0.0, 1e7));
+    // Numbers are taken as text here and read strictly below.
+    std::string frames, seconds, dt, seed, level, campaign;
+    auto* framesOpt = app.add_option("--frames", frames, "Headless: stop after N frames")->type_name("N");
+    auto* secondsOpt =
+        app.add_option("--seconds", seconds, "Headless: stop after T seconds of game time (default 60)")->type_name("T");
     framesOpt->excludes(secondsOpt);
-    app.add_option("--dt", options.dt, "Headless: seconds per frame (default 1/60); the engine counts at most 0.1 s a frame")
-        ->check(CLI::Range(1e-4f, 1.0f));
-    app.add_option("--seed", options.seed, "Seed of the game's random numbers (default 1)");
+    auto* dtOpt = app.add_option("--dt", dt, "Headless: seconds per frame (default 1/60); the engine counts at most 0.1 s a frame")
+                      ->type_name("S");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")->type_name("N");
     app.add_flag("--validate-data", options.validateData, "Check every authored data file, list every error, and exit");
-    int level = 0;
     auto* levelOpt = app.add_option("--level", level,
-                                    "Play as if the stored level were N (0-based; default: the stored \"CurrentLevel\")")
-                         ->check(CLI::Range(0, 1000000000));
+                                    "Play as if the stored level were N (0-based; default: the stored \"CurrentLevel\"); "
+                                    "the stored progress is left as it was")
+                         ->type_name("N");
     app.add_option("--data", options.dataDir, "Directory of authored data (default: the bundled data/)");
     app.add_option("--settings", options.settingsPath,
                    "Settings file (default: $THRONG_SETTINGS, else $XDG_DATA_HOME/throng/settings.json)");
@@ -117,17 +186,20 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                    "pointer is held at pixel (x, y) (y up; linear between held points); \"t:up\" "
                                    "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
     auto* dragFileOpt =
-        app.add_option("--drag-file", dragFile, "Headless: read the --drag script from FILE (newlines count as ';')")
+        app.add_option("--drag-file", dragFile,
+                       "Headless: read the --drag script from FILE, a regular file of at most 4 MiB (each line is a "
+                       "step, as each ';' is)")
             ->excludes(dragOpt);
     app.add_flag("--autoplay", options.autoplay,
                  "Headless and --screenshot --scene game: the autoplay bot plays the player's crowd through the "
                  "pointer; without --frames or --seconds a headless run lasts until the level ends, at most 600 "
                  "game seconds")
         ->excludes(dragOpt, dragFileOpt);
-    app.add_option("--campaign", options.campaign,
-                   "Headless: play K levels in a row through the menu and the result screen, as a player would; "
-                   "wins move the stored level on and the coins add up (--seconds caps each level)")
-        ->check(CLI::Range(1, 10000));
+    auto* campaignOpt = app.add_option("--campaign", campaign,
+                                       "Headless: play K levels in a row through the menu and the result screen, as a "
+                                       "player would; wins move the stored level on and the coins add up (--seconds "
+                                       "caps each level)")
+                            ->type_name("K");
     auto* screenshotOpt =
         app.add_option("--screenshot", options.screenshotPath,
                        "Play --frames frames (default 60) or up to --at off the screen and write the last one to "
@@ -166,20 +238,46 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
         std::cerr << "throng: " << e.what() << "\nRun 'throng --help' for the options.\n";
         return 2;
     }
+    // A refused number names its option, its value and what the option takes.
+    const auto refuse = [](const char* option, const std::string& value, const char* rule) {
+        std::cerr << "throng: " << option << " " << value << ": must be " << rule << "\n";
+        return 2;
+    };
+    if (*framesOpt) {
+        std::int64_t n = 0;
+        if (!ParseWhole<std::int64_t>(frames, 0, 100000000, n))
+            return refuse("--frames", frames, "a whole number of frames from 0 to 100000000");
+        options.frames = n;
+    }
+    if (*secondsOpt) {
+        double t = 0;
+        if (!ParseSeconds(seconds, t)) return refuse("--seconds", seconds, "a number of seconds from 0 to 10000000");
+        options.seconds = t;
+    }
+    if (*dtOpt) {
+        double t = 0;
+        if (!ParseDecimal(dt, 1e-4, 1.0, t)) return refuse("--dt", dt, "a number of seconds from 0.0001 to 1");
+        options.dt = static_cast<float>(t);
+    }
+    if (*seedOpt && !ParseWhole<std::uint64_t>(seed, 0, std::numeric_limits<std::uint64_t>::max(), options.seed))
+        return refuse("--seed", seed, "a whole number from 0 to 18446744073709551615");
+    if (*levelOpt) {
+        int n = 0;
+        if (!ParseWhole<int>(level, 0, std::numeric_limits<int>::max(), n))
+            return refuse("--level", level, "a whole number from 0 to 2147483647");
+        options.level = n;
+    }
+    if (*campaignOpt && !ParseWhole<int>(campaign, 1, 10000, options.campaign))
+        return refuse("--campaign", campaign, "a whole number of levels from 1 to 10000");
     if (!size.empty()) {
+        const std::size_t x = size.find('x');
         int w = 0, h = 0;
-        char x = 0, extra = 0;
-        std::istringstream in(size);
-        if (!(in >> w >> x >> h) || x != 'x' || (in >> extra) || w < 16 || h < 16 || w > 8192 || h > 8192) {
-            std::cerr << "throng: --size " << size << ": must be WxH, each 16 to 8192 pixels, e.g. 390x844\n";
-            return 2;
-        }
+        if (x == std::string::npos || !ParseWhole<int>(size.substr(0, x), 16, 8192, w) ||
+            !ParseWhole<int>(size.substr(x + 1), 16, 8192, h))
+            return refuse("--size", size, "WxH, each 16 to 8192 pixels, e.g. 390x844");
         options.width = w;
         options.height = h;
     }
-    if (*framesOpt) options.frames = frames;
-    if (*secondsOpt) options.seconds = seconds;
-    if (*levelOpt) options.level = level;
     if (*atOpt) {
         std::string error;
         options.at = ParseMoment(at, error);
@@ -198,14 +296,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     }
     if (!dragFile.empty()) {
         std::string reason;
-        auto text = Platform::Files::ReadAll(dragFile, &reason);
+        auto text = ReadDragFile(dragFile, reason);
         if (!text) {
             std::cerr << "throng: --drag-file " << dragFile << ": " << reason << "\n";
             return 2;
         }
-        for (char& c : *text)
-            if (c == '\n' || c == '\r') c = ';';
-        options.drag = *text;
+        options.drag = *text;  // its lines are steps, as its ';' are
     }
     if (!options.drag.empty()) {
         std::string error;

@@ -16,8 +16,13 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The whole of text as a finite number, or an explanation of why not.
-std::optional<double> ParseNumber(std::string_view text, const char* what, std::string* reason) {
+// Bounds that keep every time and position finite and exact enough once it is
+// a float: game time as far as a headless run can go, pixels far beyond any screen.
+constexpr double kMaxTime = 1e7;     // seconds
+constexpr double kMaxPixels = 1e6;  // either way from the origin
+
+// The whole of text as a finite number from min to max, or an explanation of why not.
+std::optional<double> ParseNumber(std::string_view text, const char* what, double min, double max, std::string* reason) {
     text = Trim(text);
     // strtod rather than from_chars: the browser build's standard library has
     // no floating-point from_chars. The forms only strtod takes (a leading '+',
@@ -35,7 +40,14 @@ std::optional<double> ParseNumber(std::string_view text, const char* what, std::
         *reason = std::string(what) + " '" + std::string(text) + "' is not finite";
         return std::nullopt;
     }
-    return value;
+    if (value < min || value > max) {
+        std::ostringstream message;
+        message << what << " '" << text << "' is out of range (" << static_cast<long long>(min) << " to "
+                << static_cast<long long>(max) << ")";
+        *reason = message.str();
+        return std::nullopt;
+    }
+    return value == 0 ? 0.0 : value;  // no -0
 }
 
 bool IsPress(const std::vector<ScriptedPointer::Step>& steps, std::size_t i) {
@@ -59,9 +71,9 @@ ScriptedPointer::ScriptedPointer(std::vector<Step> steps) : steps_(std::move(ste
 
 std::optional<ScriptedPointer> ScriptedPointer::Parse(std::string_view text, std::string* error) {
     std::vector<Step> steps;
-    if (Trim(text).empty()) return ScriptedPointer(std::move(steps));
-
-    const auto fail = [&](std::size_t index, std::string_view stepText, const std::string& reason) {
+    std::size_t index = 0;
+    std::string_view stepText;
+    const auto fail = [&](const std::string& reason) {
         if (error) {
             std::ostringstream message;
             message << "pointer script step " << index << " '" << stepText << "': " << reason;
@@ -70,40 +82,50 @@ std::optional<ScriptedPointer> ScriptedPointer::Parse(std::string_view text, std
         return std::nullopt;
     };
 
-    std::size_t index = 0;
-    while (true) {
-        ++index;
-        const std::size_t separator = text.find(';');
-        const std::string_view stepText = Trim(text.substr(0, separator));
-        std::string reason;
+    // Line by line, then step by step: a blank line, or a ';' that ends a line,
+    // ends no step, so a file saved with a final line end or CRLF line ends
+    // reads as it looks. Any other empty step is a mistake in the script.
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find_first_of("\r\n");
+        std::string_view line = Trim(text.substr(0, lineEnd));
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
+        if (line.empty()) continue;
+        if (line.back() == ';') line.remove_suffix(1);
 
-        if (stepText.empty()) return fail(index, stepText, "empty step");
-        const std::size_t colon = stepText.find(':');
-        if (colon == std::string_view::npos) return fail(index, stepText, "expected 't:x,y' or 't:up'");
-        const std::optional<double> time = ParseNumber(stepText.substr(0, colon), "time", &reason);
-        if (!time) return fail(index, stepText, reason);
-        if (!steps.empty() && *time < steps.back().time) {
-            std::ostringstream message;
-            message << "time " << *time << " is before the previous step's " << steps.back().time;
-            return fail(index, stepText, message.str());
+        while (true) {
+            ++index;
+            const std::size_t separator = line.find(';');
+            stepText = Trim(line.substr(0, separator));
+            std::string reason;
+
+            if (stepText.empty()) return fail("empty step");
+            const std::size_t colon = stepText.find(':');
+            if (colon == std::string_view::npos) return fail("expected 't:x,y' or 't:up'");
+            const std::optional<double> time = ParseNumber(stepText.substr(0, colon), "time", 0, kMaxTime, &reason);
+            if (!time) return fail(reason);
+            if (!steps.empty() && *time < steps.back().time) {
+                std::ostringstream message;
+                message << "time " << *time << " is before the previous step's " << steps.back().time;
+                return fail(message.str());
+            }
+
+            const std::string_view where = Trim(stepText.substr(colon + 1));
+            if (where == "up") {
+                if (steps.empty() || !steps.back().down) return fail("release without a press");
+                steps.push_back({*time, steps.back().position, false});
+            } else {
+                const std::size_t comma = where.find(',');
+                if (comma == std::string_view::npos) return fail("expected 'x,y' or 'up' after the time");
+                const std::optional<double> x = ParseNumber(where.substr(0, comma), "x", -kMaxPixels, kMaxPixels, &reason);
+                if (!x) return fail(reason);
+                const std::optional<double> y = ParseNumber(where.substr(comma + 1), "y", -kMaxPixels, kMaxPixels, &reason);
+                if (!y) return fail(reason);
+                steps.push_back({*time, Vec2(static_cast<float>(*x), static_cast<float>(*y)), true});
+            }
+
+            if (separator == std::string_view::npos) break;
+            line.remove_prefix(separator + 1);
         }
-
-        const std::string_view where = Trim(stepText.substr(colon + 1));
-        if (where == "up") {
-            if (steps.empty() || !steps.back().down) return fail(index, stepText, "release without a press");
-            steps.push_back({*time, steps.back().position, false});
-        } else {
-            const std::size_t comma = where.find(',');
-            if (comma == std::string_view::npos) return fail(index, stepText, "expected 'x,y' or 'up' after the time");
-            const std::optional<double> x = ParseNumber(where.substr(0, comma), "x", &reason);
-            if (!x) return fail(index, stepText, reason);
-            const std::optional<double> y = ParseNumber(where.substr(comma + 1), "y", &reason);
-            if (!y) return fail(index, stepText, reason);
-            steps.push_back({*time, Vec2(static_cast<float>(*x), static_cast<float>(*y)), true});
-        }
-
-        if (separator == std::string_view::npos) break;
-        text.remove_prefix(separator + 1);
     }
     return ScriptedPointer(std::move(steps));
 }

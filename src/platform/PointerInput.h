@@ -41,8 +41,11 @@ public:
 
     // "t:x,y;t:x,y;t:up;...": each "t:x,y" holds the pointer at (x, y) from time t,
     // "t:up" releases it, and a "t:x,y" after an "up" starts a new press. Times must
-    // not decrease and every number must be finite. Whitespace around parts is
-    // ignored; empty text is a pointer that is never pressed.
+    // not decrease and lie from 0 to 1e7 seconds; x and y lie within 1e6 pixels of
+    // the origin. A line end separates steps as ';' does; blank lines, a ';' at the
+    // end of a line and whitespace around parts are ignored (so CRLF text reads
+    // as it looks); empty text is a pointer that is never pressed. Returns nothing,
+    // with the step and the reason in *error when given, for any other text.
     static std::optional<ScriptedPointer> Parse(std::string_view text, std::string* error);
 
     PointerState Sample(double time) override;

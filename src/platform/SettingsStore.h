@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -89,40 +90,38 @@ private:
     bool lastSaveFailed_ = false;  // so a full disk is reported once, not on every change
 };
 
-// Reads through to another store, except for the integers set here, which read
-// as given until the game writes that key; every write goes to the other store.
-// Lets a run choose what it starts from (a level to play) without rewriting the
-// player's file just for asking.
+// Reads and writes through to another store, except for the keys pinned here:
+// those read as given, and the game's later writes of them stay here too, for
+// as long as the overlay lives. Lets a run choose what it starts from (a level
+// to play) and play on from it without rewriting the player's file for that
+// key; every other key, the coins a match earns among them, is the player's own.
 class SettingsOverlay : public ISettingsStore {
 public:
     explicit SettingsOverlay(ISettingsStore& base) : base_(base) {}
 
-    void OverrideInt(const std::string& key, int value) { ints_[key] = value; }
+    void OverrideInt(const std::string& key, int value) {
+        pinned_.insert(key);
+        own_.SetInt(key, value);
+    }
 
-    bool HasKey(const std::string& key) const override { return ints_.count(key) || base_.HasKey(key); }
-    int GetInt(const std::string& key, int defaultValue = 0) const override {
-        auto it = ints_.find(key);
-        return it != ints_.end() ? it->second : base_.GetInt(key, defaultValue);
-    }
-    void SetInt(const std::string& key, int value) override {
-        ints_.erase(key);
-        base_.SetInt(key, value);
-    }
+    bool HasKey(const std::string& key) const override { return Of(key).HasKey(key); }
+    int GetInt(const std::string& key, int defaultValue = 0) const override { return Of(key).GetInt(key, defaultValue); }
+    void SetInt(const std::string& key, int value) override { Of(key).SetInt(key, value); }
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const override {
-        return ints_.count(key) ? defaultValue : base_.GetString(key, defaultValue);
+        return Of(key).GetString(key, defaultValue);
     }
-    void SetString(const std::string& key, const std::string& value) override {
-        ints_.erase(key);
-        base_.SetString(key, value);
-    }
-    void DeleteKey(const std::string& key) override {
-        ints_.erase(key);
-        base_.DeleteKey(key);
-    }
+    void SetString(const std::string& key, const std::string& value) override { Of(key).SetString(key, value); }
+    void DeleteKey(const std::string& key) override { Of(key).DeleteKey(key); }
 
 private:
+    ISettingsStore& Of(const std::string& key) { return pinned_.count(key) ? static_cast<ISettingsStore&>(own_) : base_; }
+    const ISettingsStore& Of(const std::string& key) const {
+        return pinned_.count(key) ? static_cast<const ISettingsStore&>(own_) : base_;
+    }
+
     ISettingsStore& base_;
-    std::map<std::string, int> ints_;
+    MemorySettingsStore own_;        // the pinned keys' values
+    std::set<std::string> pinned_;
 };
 
 }  // namespace Platform

@@ -164,6 +164,29 @@ TEST_F(HeadlessTest, ACampaignPlaysLevelAfterLevelThroughTheMenuAndKeepsTheScore
     EXPECT_NE(lastProgress.find("level 0: lose"), std::string::npos) << lastProgress;
 }
 
+TEST_F(HeadlessTest, ALevelChosenOnTheCommandLineLeavesTheStoredProgressAlone) {
+    // A player stored at level 7 with 40 coins wins level 0 (the bot wins it with this seed).
+    const fs::path file = dir / "settings.json";
+    std::ofstream(file) << R"({"CurrentLevel": 7, "Coins": 40, "NickName": "Ana"})";
+    App::Options options;
+    options.autoplay = true;
+    options.seed = 3;
+    options.level = 0;
+    auto s = Run(options);
+    ASSERT_EQ(s["result"], "win") << s.dump();
+    // The run played from level 0 and went on to 1 ...
+    EXPECT_EQ(s["level"], 0);
+    EXPECT_EQ(s["storedLevelBefore"], 0);
+    EXPECT_EQ(s["storedLevelAfter"], 1);
+    EXPECT_EQ(s["analytics"][0]["level"], "0") << s["analytics"].dump();
+    // ... while the file keeps the player's own level; the coins earned are still paid.
+    const auto stored = nlohmann::json::parse(std::ifstream(file));
+    EXPECT_EQ(stored["CurrentLevel"], 7) << stored.dump();
+    EXPECT_EQ(stored["Coins"], 40 + s["kills"].get<int>());
+    EXPECT_EQ(s["coins"], stored["Coins"]);
+    EXPECT_EQ(stored["NickName"], "Ana");
+}
+
 TEST_F(HeadlessTest, MatchFiguresAreReportedAndAStillCrowdLeavesTheViewStill) {
     // Left alone the crowd stands where it started: the rig keeps exactly over it and the
     // view only tilts as the rig rises with the crowd. With the bot playing the figures stay sane.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MenuScene.h"
 #include "menu/UnitMenuController.h"
 #include "ui/Controls.h"
@@ -25,6 +27,9 @@ TEST(MenuController, TheStoredLevelGivesTheLabelPreviewTipAndLevelStarted) {
         {3003, "LEVEL 3004", "PreviewSword", 18, -1}, {1000000, "LEVEL 1000001", "PreviewArcher", 19, -1},
         // An edited file: a level below zero plays the first one with a real unit type.
         {-4, "LEVEL -3", "PreviewWizard", 0, -1},
+        // Progress saturates at the largest int: the label still counts on, as in the game.
+        {std::numeric_limits<int>::max(), "LEVEL 2147483648", "PreviewArcher", 19, -1},
+        {std::numeric_limits<int>::min(), "LEVEL -2147483647", "PreviewArcher", 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -108,6 +108,14 @@ TEST(ScriptedPointerParse, RejectsBadStepsNamingThem) {
         {"2:1,1;1:2,2", "step 2 '1:2,2': time 1 is before the previous step's 2"},
         {"0:up", "step 1 '0:up': release without a press"},
         {"0:1,1;1:up;2:up", "step 3 '2:up': release without a press"},
+        // Finite as a double but not as the float a position is kept in.
+        {"0:1e39,2", "x '1e39' is out of range (-1000000 to 1000000)"},
+        {"0:1,-1000001", "y '-1000001' is out of range"},
+        {"-0.5:1,2", "time '-0.5' is out of range (0 to 10000000)"},
+        {"1e300:1,2", "time '1e300' is out of range"},
+        {"0:1,2\n;\n1:up", "step 2 '': empty step"},
+        {";", "step 1 '': empty step"},
+        {"0:1,2;\n;1:up", "step 2 '': empty step"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -127,6 +135,29 @@ TEST(ScriptedPointerParse, AcceptsSpacesAndEmptyScripts) {
     auto empty = ScriptedPointer::Parse("", &error);
     ASSERT_TRUE(empty) << error;
     EXPECT_FALSE(empty->Sample(10).held);
+}
+
+TEST(ScriptedPointerParse, LineEndsSeparateStepsAndAFinalSeparatorEndsNone) {
+    // Each is the script "0:1,2;0.5:3,4;1:up", as typed, saved by an editor, or
+    // written on another system.
+    const char* forms[] = {
+        "0:1,2;0.5:3,4;1:up",       "0:1,2;0.5:3,4;1:up;",         "0:1,2\n0.5:3,4\n1:up\n",
+        "0:1,2\r\n0.5:3,4\r\n1:up\r\n", "0:1,2;\r\n0.5:3,4;\r\n1:up;\r\n", "\n\n0:1,2\n\n0.5:3,4;1:up\n\n",
+        "0:1,2\r0.5:3,4\r1:up",     " 0:1,2 ; \t\n 0.5:3,4 ;1:up ; ",
+    };
+    for (const char* text : forms) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        std::string error;
+        const auto pointer = ScriptedPointer::Parse(text, &error);
+        ASSERT_TRUE(pointer) << error;
+        ASSERT_EQ(pointer->Steps().size(), 3u);
+        EXPECT_EQ(pointer->Steps()[0].position, Vec2(1, 2));
+        EXPECT_EQ(pointer->Steps()[1].time, 0.5);
+        EXPECT_EQ(pointer->Steps()[1].position, Vec2(3, 4));
+        EXPECT_FALSE(pointer->Steps()[2].down);
+    }
+    std::string error;
+    EXPECT_TRUE(ScriptedPointer::Parse("\r\n\n", &error)) << "only line ends: never pressed";
 }
 
 TEST(ScriptedPointer, RejectsStepsOutOfTimeOrder) {

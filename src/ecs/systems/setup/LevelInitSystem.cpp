@@ -40,13 +40,14 @@ void LevelInitSystem::PlaceLevel(GameSetupComponent& game, const LevelController
     game.powerupSpawnRateMin = level.powerupSpawnMin;
     game.powerupSpawnRateMax = level.powerupSpawnMax;
 
-    // The stored level counts the levels already won, from 0.
+    // The stored level counts the levels already won, from 0; it saturates at
+    // the largest int, whose label is one more than an int holds.
     const int currentLevel = settings.GetInt("CurrentLevel", 0);
     game.isNewbie = currentLevel < kFirstLaterLevel;
     _engine->analytics().GameStarted(std::to_string(currentLevel));
     Platform::Scene& scene = _engine->scene;
     if (scene.Exists(game.levelText))
-        if (auto& label = scene.Get(game.levelText.object).text) label->text = "LEVEL " + std::to_string(currentLevel + 1);
+        if (auto& label = scene.Get(game.levelText.object).text) label->text = "LEVEL " + std::to_string(static_cast<long long>(currentLevel) + 1);
 
     game.bounds = level.bounds;
     // Crowds and neutrals start at least half a unit inside the arena's size.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -227,6 +228,9 @@ TEST(LevelInitSystem, StoredLevelChoosesLabelEnvironmentAndPlatforms) {
         {"nothing stored", std::nullopt, "LEVEL 1", "0", true},
         {"last newbie level", 5, "LEVEL 6", "5", true},
         {"first later level", 6, "LEVEL 7", "6", false},
+        // Progress saturates at the largest int: its label is one more than an int holds.
+        {"saturated progress", std::numeric_limits<int>::max(), "LEVEL 2147483648", "2147483647", false},
+        {"lowest value an edited file can hold", std::numeric_limits<int>::min(), "LEVEL -2147483647", "-2147483648", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
