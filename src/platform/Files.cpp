@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -62,7 +63,7 @@ std::string DescribeType(mode_t mode) {
 // the exclusive create is what makes the write safe, this only makes it unlikely
 // to need a second try.
 std::uint64_t Unpredictable() {
-    static std::uint64_t mixed = [] {
+    static const std::uint64_t mixed = [] {
         std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         try {
             std::random_device device;
@@ -72,9 +73,9 @@ std::uint64_t Unpredictable() {
         }
         return seed;
     }();
-    static std::uint64_t counter = 0;
+    static std::atomic<std::uint64_t> counter{0};
     // splitmix64 over a counter: distinct for every call of this process.
-    std::uint64_t z = mixed + 0x9E3779B97F4A7C15ull * ++counter;
+    std::uint64_t z = mixed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
