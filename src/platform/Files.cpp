@@ -253,7 +253,10 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path
     const auto candidate = [&](int n) {
         std::filesystem::path name = path;
         name += suffix;
-        if (n > 0) name += "." + std::to_string(n);
+        if (n > 0) {
+            name += '.';
+            name += std::to_string(n);
+        }
         return name;
     };
     for (int n = 0; n < keep; ++n) {

@@ -32,7 +32,8 @@ void BrowserSettingsStore::Load() {
     // ... is used, and the last of them once all are taken.
     std::string kept;
     for (int n = 0; n < kKeptCopies; ++n) {
-        kept = key_ + ".corrupt" + (n > 0 ? "." + std::to_string(n) : "");
+        kept = key_ + ".corrupt";
+        if (n > 0) kept += '.' + std::to_string(n);
         std::string ignored;
         if (!storage_.Get(kept, &ignored)) break;
     }
