@@ -33,7 +33,12 @@ void DeliverKeys(Engine& engine, GlfwWindow& window) {
 }  // namespace
 
 int RunDesktop(const Options& options, std::ostream& err) {
-    JsonSettingsStore stored(ResolveSettingsPath(options.settingsPath), err);
+    const std::filesystem::path settingsPath = ResolveSettingsPath(options.settingsPath);
+    if (const std::string refusal = JsonSettingsStore::RefusePath(settingsPath); !refusal.empty()) {
+        err << "throng: " << refusal << "\n";
+        return 2;
+    }
+    JsonSettingsStore stored(settingsPath, err);
     // --level picks what to play without rewriting the player's progress.
     SettingsOverlay settings(stored);
     if (options.level) settings.OverrideInt("CurrentLevel", *options.level);

@@ -192,7 +192,12 @@ int KillsOf(Ecs::ECSGameController* controller) {
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
     const auto wallStart = std::chrono::steady_clock::now();
 
-    JsonSettingsStore stored(ResolveSettingsPath(options.settingsPath), progress);
+    const std::filesystem::path settingsPath = ResolveSettingsPath(options.settingsPath);
+    if (const std::string refusal = JsonSettingsStore::RefusePath(settingsPath); !refusal.empty()) {
+        progress << "throng: " << refusal << "\n";
+        return 2;
+    }
+    JsonSettingsStore stored(settingsPath, progress);
     // --level picks what to play without rewriting the player's progress.
     SettingsOverlay settings(stored);
     if (options.level) settings.OverrideInt("CurrentLevel", *options.level);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/HeadlessRunner.h"
@@ -221,4 +222,33 @@ TEST_F(HeadlessTest, MatchFiguresAreReportedAndAStillCrowdLeavesTheViewStill) {
     EXPECT_LE(p["lagP95"].get<double>(), p["lagMax"].get<double>());
     // The bot recruits in its first 20 s.
     EXPECT_GT(a["unitsAt20s"].get<int>(), 3);
+}
+
+// A settings path that is not a file stops the run before anything is moved or
+// written there.
+TEST_F(HeadlessTest, ASettingsPathThatIsNotAFileIsRefused) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+        const char* what;
+    };
+    const Case cases[] = {
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "is a directory"},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "is a device"},
+    };
+    const fs::path settings = dir / "settings.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(settings);
+        const Result result = Exec("--headless --frames 1");
+        EXPECT_EQ(result.status, 2);
+        std::ifstream err(dir / "err.txt");
+        const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(message, "throng: settings file " + settings.string() + " " + c.what +
+                               ", not a file settings can be kept in\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "the path and err.txt";
+        fs::remove_all(settings);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }

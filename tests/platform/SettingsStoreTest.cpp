@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,12 @@ TEST_F(SettingsFile, InvalidUtf8IsSavedWithReplacementCharacters) {
     EXPECT_EQ(reopened.GetInt("kept"), 3);
 }
 
+std::string Nested(int depth) {
+    // {"x": [[...]]}: the object is one level, each array one more.
+    return R"({"x": )" + std::string(static_cast<std::size_t>(depth - 1), '[') +
+           std::string(static_cast<std::size_t>(depth - 1), ']') + "}";
+}
+
 TEST_F(SettingsFile, BadFilesAreReportedOnceKeptAndReplacedByDefaults) {
     struct Case {
         const char* name;
@@ -140,11 +147,20 @@ TEST_F(SettingsFile, BadFilesAreReportedOnceKeptAndReplacedByDefaults) {
         {"array", "[1, 2, 3]", "expected a JSON object, found array"},
         {"string", R"("sound")", "expected a JSON object, found string"},
         {"empty", "", "parse error"},
+        {"beyond double range", R"({"Volume": 1e309, "sound": 1})", "number overflow"},
+        {"beyond double range, negative, nested", R"({"sound": 1, "a": [{"b": -1e400}]})", "number overflow"},
+        {"one level too deep", Nested(JsonSettingsStore::kMaxDepth + 1), "nested deeper than 64 levels"},
+        {"100,000 deep", Nested(100000), "nested deeper than 64 levels"},
+        {"too big", R"({"sound": 1, "pad": ")" + std::string(JsonSettingsStore::kMaxBytes, ' ') + "\"}",
+         "larger than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path kept = dir / "settings.json.corrupt";
-        WriteRaw(kept, "an older bad file");
+        const fs::path here = dir / c.name;
+        fs::create_directory(here);
+        path = here / "settings.json";
+        const fs::path older = here / "settings.json.corrupt";
+        WriteRaw(older, "an older bad file");
         WriteRaw(path, c.bytes);
 
         std::ostringstream diagnostics;
@@ -152,8 +168,10 @@ TEST_F(SettingsFile, BadFilesAreReportedOnceKeptAndReplacedByDefaults) {
         const std::string report = diagnostics.str();
         EXPECT_EQ(LineCount(report), 1u) << report;
         EXPECT_NE(report.find(path.string()), std::string::npos) << report;
-        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
-        EXPECT_EQ(ReadRaw(kept), c.bytes);
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report.substr(0, 300);
+        EXPECT_NE(report.find("kept as " + path.string() + ".corrupt.1"), std::string::npos) << report;
+        EXPECT_EQ(ReadRaw(older), "an older bad file") << "an earlier copy is never replaced";
+        EXPECT_EQ(ReadRaw(here / "settings.json.corrupt.1"), c.bytes);
         EXPECT_FALSE(fs::exists(path));
         EXPECT_FALSE(store.HasKey("sound"));
         EXPECT_EQ(store.GetInt("sound", 4), 4);
@@ -164,17 +182,197 @@ TEST_F(SettingsFile, BadFilesAreReportedOnceKeptAndReplacedByDefaults) {
     }
 }
 
-TEST_F(SettingsFile, UnreadableFileIsReportedAndMovedAside) {
-    fs::create_directory(path);  // reading a directory fails with EISDIR
+TEST_F(SettingsFile, TheDeepestAllowedValueLoadsAndSavesUnchanged) {
+    const std::string deepest = Nested(JsonSettingsStore::kMaxDepth);
+    WriteRaw(path, deepest);
+    std::ostringstream diagnostics;
+    JsonSettingsStore store(path, diagnostics);
+    store.SetInt("sound", 1);
+    EXPECT_EQ(diagnostics.str(), "");
+    nlohmann::json expected = nlohmann::json::parse(deepest);
+    expected["sound"] = 1;
+    EXPECT_EQ(ReadJson(path), expected);
+}
+
+// Each bad file found is kept, up to a bound: the first ones for the history,
+// the newest in the last slot.
+TEST_F(SettingsFile, EveryCorruptFileIsKeptUpToABound) {
+    const int files = JsonSettingsStore::kKeptCopies + 3;
+    for (int n = 0; n < files; ++n) {
+        WriteRaw(path, "bad " + std::to_string(n));
+        std::ostringstream diagnostics;
+        JsonSettingsStore store(path, diagnostics);
+        EXPECT_EQ(LineCount(diagnostics.str()), 1u) << diagnostics.str();
+    }
+    const auto kept = [&](int n) { return dir / ("settings.json.corrupt" + (n ? "." + std::to_string(n) : "")); };
+    for (int n = 0; n + 1 < JsonSettingsStore::kKeptCopies; ++n) EXPECT_EQ(ReadRaw(kept(n)), "bad " + std::to_string(n));
+    EXPECT_EQ(ReadRaw(kept(JsonSettingsStore::kKeptCopies - 1)), "bad " + std::to_string(files - 1));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), JsonSettingsStore::kKeptCopies);
+}
+
+TEST_F(SettingsFile, DuplicateKeysKeepTheLastAndAreReportedOnce) {
+    WriteRaw(path, R"({"Coins": 1, "NickName": "a", "Coins": 2, "Coins": 3, "deep": {"x": 1, "x": 2}})");
     std::ostringstream diagnostics;
     JsonSettingsStore store(path, diagnostics);
     const std::string report = diagnostics.str();
-    EXPECT_EQ(LineCount(report), 1u) << report;
-    EXPECT_NE(report.find(path.string()), std::string::npos) << report;
-    EXPECT_NE(report.find("Is a directory"), std::string::npos) << report;
-    EXPECT_TRUE(fs::is_directory(dir / "settings.json.corrupt"));
-    store.SetInt("sound", 1);
-    EXPECT_EQ(ReadJson(path), nlohmann::json({{"sound", 1}}));
+    EXPECT_EQ(report, "settings file " + path.string() +
+                          R"(: keys "Coins", "x" are given more than once; the last value is used)" + "\n");
+    EXPECT_EQ(store.GetInt("Coins"), 3);
+    EXPECT_EQ(store.GetString("NickName"), "a");
+    store.SetInt("Vibration", 0);
+    EXPECT_EQ(ReadJson(path)["deep"], nlohmann::json({{"x", 2}}));
+    EXPECT_FALSE(fs::exists(dir / "settings.json.corrupt"));
+    EXPECT_EQ(diagnostics.str(), report);
+}
+
+// What is written is bounded like what is read, so a save can never make a
+// file the next start refuses.
+TEST_F(SettingsFile, SavesStayWithinTheSizeThatCanBeRead) {
+    // Pretty-printed, this many deep numbers would need several MiB; compact they fit.
+    nlohmann::json deep = nlohmann::json::array();
+    nlohmann::json* inner = &deep;
+    for (int level = 2; level < 40; ++level) inner = &inner->emplace_back(nlohmann::json::array());
+    for (int n = 0; n < 100000; ++n) inner->push_back(n % 10);
+    WriteRaw(path, nlohmann::json({{"deep", deep}}).dump());
+    std::ostringstream diagnostics;
+    {
+        JsonSettingsStore store(path, diagnostics);
+        store.SetInt("sound", 1);
+        EXPECT_LE(fs::file_size(path), JsonSettingsStore::kMaxBytes);
+        EXPECT_EQ(ReadJson(path)["deep"], deep);
+
+        // A value too big to be read back is not written; the player's file stays.
+        const std::string before = ReadRaw(path);
+        store.SetString("name", std::string(JsonSettingsStore::kMaxBytes, 'n'));
+        store.SetString("name", std::string(JsonSettingsStore::kMaxBytes, 'm'));
+        EXPECT_EQ(store.GetString("name").size(), JsonSettingsStore::kMaxBytes) << "kept in memory";
+        EXPECT_EQ(ReadRaw(path), before);
+        const std::string report = diagnostics.str();
+        EXPECT_EQ(LineCount(report), 1u) << report;
+        EXPECT_NE(report.find("more than the 1048576 allowed"), std::string::npos) << report;
+    }
+    JsonSettingsStore reopened(path, diagnostics);
+    EXPECT_EQ(reopened.GetInt("sound"), 1);
+}
+
+// Nothing but a regular file (or a link to one) can hold the settings: a
+// folder, FIFO or device there is refused, and never moved or written.
+TEST_F(SettingsFile, APathThatIsNotAFileIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+        const char* what;
+    };
+    const Case cases[] = {
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "child"); }, "is a directory"},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "is a device"},
+        {"link to a directory", [](const fs::path& p) {
+             fs::create_directory(p.string() + ".target");
+             fs::create_symlink(p.string() + ".target", p);
+         }, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path here = dir / c.name;
+        fs::create_directory(here);
+        path = here / "settings.json";
+        c.make(path);
+        const auto before = std::distance(fs::directory_iterator(here), fs::directory_iterator());
+        const fs::file_type type = fs::symlink_status(path).type();
+
+        const std::string refusal = JsonSettingsStore::RefusePath(path);
+        EXPECT_EQ(refusal, "settings file " + path.string() + " " + c.what + ", not a file settings can be kept in");
+
+        std::ostringstream diagnostics;  // opened anyway: defaults, and nothing touched
+        JsonSettingsStore store(path, diagnostics);
+        store.SetInt("sound", 1);
+        EXPECT_EQ(store.GetInt("sound"), 1);
+        EXPECT_EQ(diagnostics.str(), refusal + "; using defaults, and nothing is saved\n");
+        EXPECT_EQ(fs::symlink_status(path).type(), type);
+        EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), before);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(JsonSettingsStore::RefusePath(dir / "missing.json"), "");
+    WriteRaw(dir / "file.json", "{}");
+    EXPECT_EQ(JsonSettingsStore::RefusePath(dir / "file.json"), "");
+}
+
+// A file is kept private when new and keeps what the player chose otherwise;
+// a read-only one stays as it is, the failed save is said once, the game goes on.
+TEST_F(SettingsFile, SavesKeepTheFilePermissions) {
+    struct Case {
+        const char* name;
+        std::optional<fs::perms> before;  // nothing: no file yet
+        fs::perms after;
+        bool saved;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"new file", std::nullopt, P::owner_read | P::owner_write, true},
+        {"private", P::owner_read | P::owner_write, P::owner_read | P::owner_write, true},
+        {"shared with the group", P::owner_read | P::owner_write | P::group_read,
+         P::owner_read | P::owner_write | P::group_read, true},
+        {"read-only", P::owner_read | P::group_read, P::owner_read | P::group_read, false},
+    };
+    const mode_t oldMask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path here = dir / c.name;
+        fs::create_directory(here);
+        path = here / "settings.json";
+        if (c.before) {
+            WriteRaw(path, R"({"Coins": 3})");
+            fs::permissions(path, *c.before);
+        }
+        std::ostringstream diagnostics;
+        JsonSettingsStore store(path, diagnostics);
+        store.SetInt("Coins", 4);
+        store.SetInt("Coins", 5);
+        EXPECT_EQ(store.GetInt("Coins"), 5);
+        EXPECT_EQ(fs::status(path).permissions(), c.after);
+        EXPECT_EQ(ReadJson(path)["Coins"], c.saved ? 5 : 3);
+        if (c.saved) {
+            EXPECT_EQ(diagnostics.str(), "");
+        } else {
+            EXPECT_EQ(diagnostics.str(), "settings not saved: cannot replace " + path.string() +
+                                             ": the file is read-only\n");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 1) << "no temporary left";
+    }
+    ::umask(oldMask);
+}
+
+// Temporaries of saves a crash cut short go at the next start; a link among
+// them is removed, not followed, and the file the link points to stays.
+TEST_F(SettingsFile, TemporariesLeftByACrashAreRemovedAtStart) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = "settings.json.tmp." + std::to_string(gone) + ".";
+    WriteRaw(dir / "victim", "not yours");
+    WriteRaw(path, R"({"Coins": 3})");
+    WriteRaw(dir / (stale + "0"), R"({"Coins": 2)");
+    fs::create_symlink(dir / "victim", dir / (stale + "1"));
+    WriteRaw(dir / "settings.json.tmp.junk", "");
+    const std::string live = "settings.json.tmp." + std::to_string(getppid()) + ".0";  // a process that runs
+    WriteRaw(dir / live, "");
+    fs::create_directory(dir / "settings.json.tmp.folder");
+    WriteRaw(dir / "other.json.tmp.1.0", "");
+
+    std::ostringstream diagnostics;
+    JsonSettingsStore store(path, diagnostics);
+    EXPECT_EQ(store.GetInt("Coins"), 3);
+    EXPECT_EQ(diagnostics.str(), "");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {"other.json.tmp.1.0", "settings.json", live, "settings.json.tmp.folder",
+                                         "victim"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(ReadRaw(dir / "victim"), "not yours");
 }
 
 TEST_F(SettingsFile, FailedWritesAreReportedAndTheValueKept) {

@@ -19,14 +19,24 @@ void BrowserSettingsStore::Load() {
         return;  // otherwise a first visit: nothing saved yet
     }
     std::string problem;
-    if (std::optional<nlohmann::json> parsed = ParseStoredText(*text, &problem)) {
+    std::vector<std::string> duplicates;
+    if (std::optional<nlohmann::json> parsed = ParseStoredText(*text, &problem, &duplicates)) {
         values_ = std::move(*parsed);
+        if (!duplicates.empty()) report_("settings storage '" + key_ + "': " + DescribeDuplicates(duplicates));
         return;
     }
 
     // Kept aside rather than dropped, for a bug report; removing the original
-    // means the next visit does not report the same damage again.
-    const std::string kept = key_ + ".corrupt";
+    // means the next visit does not report the same damage again. An earlier
+    // copy is never replaced: the first free of "<key>.corrupt", "<key>.corrupt.1",
+    // ... is used, and the last of them once all are taken.
+    std::string kept;
+    for (int n = 0; n < kKeptCopies; ++n) {
+        kept = key_ + ".corrupt";
+        if (n > 0) kept += '.' + std::to_string(n);
+        std::string ignored;
+        if (!storage_.Get(kept, &ignored)) break;
+    }
     std::string line = "settings storage '" + key_ + "': " + problem + "; ";
     std::string copyError;
     if (storage_.Set(kept, *text, &copyError)) {
@@ -40,7 +50,8 @@ void BrowserSettingsStore::Load() {
 
 void BrowserSettingsStore::Persist() {
     std::string error;
-    if (storage_.Set(key_, StoredText(), &error)) {
+    const std::optional<std::string> text = StoredText(&error);
+    if (text && storage_.Set(key_, *text, &error)) {
         lastSaveFailed_ = false;
         return;
     }

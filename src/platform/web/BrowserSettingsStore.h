@@ -11,8 +11,10 @@
 
 namespace Platform {
 
-// A stored value that is not a JSON object is reported once, kept aside under
-// "<key>.corrupt" for a bug report, and the store starts from defaults.
+// A stored value that cannot be used (not a JSON object, a number out of
+// range, too deep, too big) is reported once, kept aside under "<key>.corrupt"
+// (then "<key>.corrupt.1", ... so earlier copies stay) for a bug report, and the
+// store starts from defaults. Keys given twice are reported; the last is used.
 // Storage that cannot be read or refuses a write is reported once per run of
 // failures; the game goes on with the values in memory.
 class BrowserSettingsStore : public JsonObjectSettings {

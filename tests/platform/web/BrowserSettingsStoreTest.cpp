@@ -119,6 +119,11 @@ TEST_F(BrowserSettings, CorruptValuesAreReportedOnceKeptAsideAndReplacedByDefaul
         {"array", "[1, 2, 3]", "expected a JSON object, found array"},
         {"number", "12", "expected a JSON object, found number"},
         {"empty", "", "parse error"},
+        {"beyond double range", R"({"Volume": 1e309, "CurrentLevel": 3})", "number overflow"},
+        {"too deep", R"({"x": )" + std::string(64, '[') + std::string(64, ']') + "}", "nested deeper than 64 levels"},
+        {"100,000 deep", R"({"x": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "nested deeper than 64 levels"},
+        {"too big", R"({"CurrentLevel": 3, "pad": ")" + std::string(1 << 20, ' ') + "\"}", "larger than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +136,10 @@ TEST_F(BrowserSettings, CorruptValuesAreReportedOnceKeptAsideAndReplacedByDefaul
             BrowserSettingsStore store = Open();
             ASSERT_EQ(reports.size(), 1u);
             EXPECT_NE(reports[0].find(kKey), std::string::npos) << reports[0];
-            EXPECT_NE(reports[0].find(c.reason), std::string::npos) << reports[0];
-            EXPECT_NE(reports[0].find("kept as 'throng.settings.corrupt'"), std::string::npos) << reports[0];
-            EXPECT_EQ(storage.items.at(kKey + ".corrupt"), c.stored);
+            EXPECT_NE(reports[0].find(c.reason), std::string::npos) << reports[0].substr(0, 300);
+            EXPECT_NE(reports[0].find("kept as 'throng.settings.corrupt.1'"), std::string::npos) << reports[0];
+            EXPECT_EQ(storage.items.at(kKey + ".corrupt"), "an older bad value") << "never replaced";
+            EXPECT_EQ(storage.items.at(kKey + ".corrupt.1"), c.stored);
             EXPECT_FALSE(storage.items.count(kKey));
             EXPECT_FALSE(store.HasKey("CurrentLevel"));
             EXPECT_EQ(store.GetInt("CurrentLevel", 0), 0);
@@ -145,6 +151,35 @@ TEST_F(BrowserSettings, CorruptValuesAreReportedOnceKeptAsideAndReplacedByDefaul
         EXPECT_EQ(Stored(), nlohmann::json({{"CurrentLevel", 1}}));
         EXPECT_EQ(reports.size(), 1u);
     }
+}
+
+TEST_F(BrowserSettings, CorruptCopiesAreBoundedAndDuplicateKeysReported) {
+    const int values = BrowserSettingsStore::kKeptCopies + 2;
+    for (int n = 0; n < values; ++n) {
+        storage.items[kKey] = "bad " + std::to_string(n);
+        BrowserSettingsStore store = Open();
+    }
+    EXPECT_EQ(reports.size(), static_cast<std::size_t>(values));
+    EXPECT_EQ(storage.items.size(), static_cast<std::size_t>(BrowserSettingsStore::kKeptCopies));
+    EXPECT_EQ(storage.items.at(kKey + ".corrupt"), "bad 0");
+    EXPECT_EQ(storage.items.at(kKey + ".corrupt.8"), "bad 8");
+    EXPECT_EQ(storage.items.at(kKey + ".corrupt.9"), "bad " + std::to_string(values - 1));
+
+    reports.clear();
+    storage.items[kKey] = R"({"CurrentLevel": 2, "CurrentLevel": 5})";
+    BrowserSettingsStore store = Open();
+    EXPECT_EQ(store.GetInt("CurrentLevel"), 5);
+    EXPECT_EQ(reports, std::vector<std::string>{
+                           R"(settings storage 'throng.settings': key "CurrentLevel" is given more than once; )"
+                           "the last value is used"});
+
+    // Nothing is stored that the next visit would refuse.
+    reports.clear();
+    store.SetString("NickName", std::string(1 << 20, 'n'));
+    store.SetString("NickName", std::string(1 << 20, 'm'));
+    EXPECT_EQ(storage.items.at(kKey), R"({"CurrentLevel": 2, "CurrentLevel": 5})");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("more than the 1048576 allowed"), std::string::npos) << reports[0];
 }
 
 TEST_F(BrowserSettings, ACorruptValueThatCannotBeCopiedStaysUntilTheNextSave) {
