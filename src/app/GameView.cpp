@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "content/DataFile.h"
 #include "content/GameData.h"
 #include "ui/CanvasItems.h"
 #include "ui/Controls.h"
@@ -48,6 +49,11 @@ void GameView::Follow(Engine& engine) {
 
 bool CheckFont(const std::string& dataDir, std::ostream& err) {
     std::string error;
+    // Held to the rules of every data file: a regular file inside the data directory, of bounded size.
+    if (!Content::ReadDataFile(dataDir, kFontFile, Content::kMaxFontFileBytes, error)) {
+        err << "throng: " << (std::filesystem::path(dataDir) / kFontFile).string() << ": " << error << "\n";
+        return false;
+    }
     if (Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error)) return true;
     err << "throng: " << error << "\n";
     return false;

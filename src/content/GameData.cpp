@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -12,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ColourCheck.h"
-#include "Files.h"
+#include "DataFile.h"
 #include "JsonFieldReader.h"
 #include "conversion/Conversion.h"
 #include "render/Shapes.h"
@@ -36,12 +37,29 @@ struct Location {
     std::string pointer;
 };
 
+// Upper limits of a level's counts: far above what the shipped levels use (in
+// brackets), low enough that a slip of the keyboard cannot make a level grow
+// until memory runs out. docs/data-format.md lists them.
+constexpr int kMaxPlayerUnits = 100;      // playerUnitsCount (7)
+constexpr int kMaxRivalsPerType = 50;     // each entry of enemyCount (15)
+constexpr int kMaxRivals = 50;            // enemyCountMin, enemyCountMax (16)
+constexpr int kMaxUnitsPerCrowd = 100;    // enemyUnitsMin, enemyUnitsMax (17)
+constexpr int kMaxNeutrals = 1000;        // neutralsCount (84)
+constexpr int kMaxCarriers = 100;         // neutralsPowerupCount (7)
+constexpr int kMaxPlatformsPerType = 50;  // each entry of platformsCount (2)
+
+// An object and its children, grandchildren and so on: a template or scene root
+// counts as level 1. The shipped data goes 5 deep.
+constexpr int kMaxObjectDepth = 32;
+
 class Loader {
 public:
     Loader(Engine& engine, const BehaviourRegistry& registry, fs::path dataDir, GameData& data, DataErrors& errors)
-        : engine_(engine), registry_(registry), dataDir_(std::move(dataDir)), data_(data), errors_(errors) {}
+        : engine_(engine), registry_(registry), dataDir_(std::move(dataDir)), dataDirText_(dataDir_.string()), data_(data),
+          errors_(errors) {}
 
     void Run();
+    const std::string& CurrentFile() const { return current_.empty() ? dataDirText_ : current_; }
 
 private:
     struct Pending {
@@ -66,7 +84,7 @@ private:
     void LoadLevelLists(const std::string& relative);
 
     ObjectRef BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
-                          const std::string& pointer, ReferenceContext context);
+                          const std::string& pointer, ReferenceContext context, int depth = 1);
     void ResolveFields();
     void CheckAcrossFiles();
     void CheckControls();
@@ -74,10 +92,12 @@ private:
     void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup);
     void CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at);
     void CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Location& at);
+    void CheckTemplateKinds();
 
     Engine& engine_;
     const BehaviourRegistry& registry_;
     fs::path dataDir_;
+    std::string dataDirText_;
     GameData& data_;
     DataErrors& errors_;
     std::vector<std::unique_ptr<json>> documents_;
@@ -86,6 +106,8 @@ private:
     std::map<const Behaviour*, Location> behaviourAt_;
     std::map<std::string, TemplateRef> levelsByFile_;
     std::vector<std::pair<TemplateRef, Location>> levels_;
+    std::map<std::string, std::string> templateFiles_;  // file -> the manifest pointer that listed it first
+    std::string current_;  // the file being read, for a failure no check foresaw
 };
 
 std::optional<std::string> Loader::FileReference(const json& j, const std::string& file, const std::string& pointer) {
@@ -123,24 +145,21 @@ std::optional<std::string> Loader::FileReference(const json& j, const std::strin
 
 const json* Loader::ReadDocument(const std::string& relative) {
     std::string reason;
-    auto text = Files::ReadAll(dataDir_ / relative, &reason);
+    const std::string file = Label(relative);
+    current_ = file;
+    auto text = ReadDataFile(dataDir_, relative, kMaxDataFileBytes, reason);
     ++data_.files;
     if (!text) {
-        Error(Label(relative), "", "cannot read: " + reason);
+        Error(file, "", reason);
         return nullptr;
     }
-    try {
-        documents_.push_back(std::make_unique<json>(json::parse(*text)));
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        auto cut = what.find("] ");
-        Error(Label(relative), "", "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+    auto parsed = ParseDataJson(*text, file, errors_);
+    if (!parsed) return nullptr;
+    if (!parsed->is_object()) {
+        Error(file, "", "must be a JSON object");
         return nullptr;
     }
-    if (!documents_.back()->is_object()) {
-        Error(Label(relative), "", "must be a JSON object");
-        return nullptr;
-    }
+    documents_.push_back(std::make_unique<json>(std::move(*parsed)));
     return documents_.back().get();
 }
 
@@ -159,7 +178,7 @@ void ReadPart(const json& j, const std::string& file, const std::string& pointer
 }
 
 ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
-                              const std::string& pointer, ReferenceContext context) {
+                              const std::string& pointer, ReferenceContext context, int depth) {
     static const std::set<std::string> keys{"name",    "tag",    "layer",  "active",    "position", "rotation",
                                             "scale",   "convert", "capsule", "sphere",   "body",     "line",     "text",
                                             "animator", "particles", "camera",  "canvas",   "anchor",   "panel",    "toggle",
@@ -280,9 +299,12 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     }
     if (auto it = j.find("children"); it != j.end()) {
         const std::string at = PointerAppend(pointer, "children");
-        if (!it->is_array()) Error(file, at, "must be a list");
-        for (std::size_t i = 0; it->is_array() && i < it->size(); ++i)
-            BuildObject((*it)[i], object, false, file, PointerAppend(at, i), context);
+        if (!it->is_array())
+            Error(file, at, "must be a list");
+        else if (!it->empty() && depth >= kMaxObjectDepth)
+            Error(file, at, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels here");
+        for (std::size_t i = 0; it->is_array() && depth < kMaxObjectDepth && i < it->size(); ++i)
+            BuildObject((*it)[i], object, false, file, PointerAppend(at, i), context, depth + 1);
     }
     return object;
 }
@@ -336,52 +358,71 @@ TemplateRef Loader::LoadLevel(const std::string& relative) {
                                      "neutralsCount",       "neutralsPowerupCount", "powerupSpawnMin", "powerupSpawnMax"};
     for (const char* key : required)
         if (!values.contains(key)) Error(file, PointerAppend("", key), "missing");
-    const bool random = values.value("randomEnemyCount", false) == true;
-    if (random) {
+    // Which keys the mode needs is known only when the mode is a bool; the reader reports it otherwise.
+    const auto mode = values.find("randomEnemyCount");
+    const bool modeKnown = mode != values.end() && mode->is_boolean();
+    const bool random = modeKnown && mode->get<bool>();
+    if (modeKnown && random) {
         for (const char* key : {"enemyCountMin", "enemyCountMax"})
             if (!values.contains(key)) Error(file, PointerAppend("", key), "missing (randomEnemyCount is true)");
-    } else if (!values.contains("enemyCount")) {
+    } else if (modeKnown && !values.contains("enemyCount")) {
         Error(file, "/enemyCount", "missing (randomEnemyCount is false)");
     }
 
     Ecs::LevelControllerComponent level;
-    const std::size_t before = errors_.size();
     JsonFieldReader reader(values, file, "", ReferenceContext{&engine_}, errors_);
     Reflect(level, reader);
     reader.ReportUnknownKeys({});
-    const bool readOk = errors_.size() == before;
 
+    // Each value is checked when it was given and read; a missing or unreadable
+    // one is already reported, and its default says nothing.
+    auto given = [&](const char* key) { return values.contains(key) && !reader.Failed(key); };
     auto check = [&](bool ok, const char* key, const std::string& reason) {
-        if (!ok) Error(file, PointerAppend("", key), reason);
+        if (given(key) && !ok) Error(file, PointerAppend("", key), reason);
     };
     auto is = [](auto v) { return ", is " + std::to_string(v); };
-    if (readOk) {
-        check(level.playerStartUnitType >= 0 && level.playerStartUnitType <= 2, "playerStartUnitType",
-              "must be 0 (sword), 1 (archer) or 2 (wizard)" + is(level.playerStartUnitType));
-        check(level.playerUnitsCount >= 0, "playerUnitsCount", "must be ≥ 0" + is(level.playerUnitsCount));
-        check(level.bounds > 0, "bounds", "must be > 0" + is(level.bounds));
-        check(level.closeToPlayerCof >= 0, "closeToPlayerCof", "must be ≥ 0" + is(level.closeToPlayerCof));
-        check(level.enemyCount.size() <= 3, "enemyCount", "has one entry per unit type, at most 3, has " +
-                                                              std::to_string(level.enemyCount.size()));
+    // A count from 0 to its limit, at `pointer`.
+    auto count = [&](int v, int limit, const std::string& pointer) {
+        if (v < 0)
+            Error(file, pointer, "must be ≥ 0" + is(v));
+        else if (v > limit)
+            Error(file, pointer, "must be at most " + std::to_string(limit) + " (the limit for a level)" + is(v));
+    };
+    auto countOf = [&](int v, int limit, const char* key) {
+        if (given(key)) count(v, limit, PointerAppend("", key));
+    };
+    auto ordered = [&](auto low, auto high, const char* lowKey, const char* highKey) {
+        if (given(lowKey) && given(highKey) && high < low)
+            Error(file, PointerAppend("", highKey),
+                  "must be ≥ " + std::string(lowKey) + " (" + std::to_string(low) + ")" + is(high));
+    };
+
+    check(level.playerStartUnitType >= 0 && level.playerStartUnitType <= 2, "playerStartUnitType",
+          "must be 0 (sword), 1 (archer) or 2 (wizard)" + is(level.playerStartUnitType));
+    countOf(level.playerUnitsCount, kMaxPlayerUnits, "playerUnitsCount");
+    check(level.bounds > 0, "bounds", "must be > 0" + is(level.bounds));
+    check(level.closeToPlayerCof >= 0, "closeToPlayerCof", "must be ≥ 0" + is(level.closeToPlayerCof));
+    if (values.contains("enemyCount") && values["enemyCount"].is_array()) {
+        check(level.enemyCount.size() <= 3, "enemyCount",
+              "has one entry per unit type, at most 3, has " + std::to_string(level.enemyCount.size()));
         for (std::size_t i = 0; i < level.enemyCount.size(); ++i)
-            if (level.enemyCount[i] < 0) Error(file, PointerAppend("/enemyCount", i), "must be ≥ 0" + is(level.enemyCount[i]));
-        for (std::size_t i = 0; i < level.platformsCount.size(); ++i)
-            if (level.platformsCount[i] < 0)
-                Error(file, PointerAppend("/platformsCount", i), "must be ≥ 0" + is(level.platformsCount[i]));
-        if (random) {
-            check(level.enemyCountMin >= 0, "enemyCountMin", "must be ≥ 0" + is(level.enemyCountMin));
-            check(level.enemyCountMax >= level.enemyCountMin, "enemyCountMax",
-                  "must be ≥ enemyCountMin (" + std::to_string(level.enemyCountMin) + ")" + is(level.enemyCountMax));
-        }
-        check(level.enemyUnitsMin >= 0, "enemyUnitsMin", "must be ≥ 0" + is(level.enemyUnitsMin));
-        check(level.enemyUnitsMax >= level.enemyUnitsMin, "enemyUnitsMax",
-              "must be ≥ enemyUnitsMin (" + std::to_string(level.enemyUnitsMin) + ")" + is(level.enemyUnitsMax));
-        check(level.neutralsCount >= 0, "neutralsCount", "must be ≥ 0" + is(level.neutralsCount));
-        check(level.neutralsPowerupCount >= 0, "neutralsPowerupCount", "must be ≥ 0" + is(level.neutralsPowerupCount));
-        check(level.powerupSpawnMin >= 0, "powerupSpawnMin", "must be ≥ 0" + is(level.powerupSpawnMin));
-        check(level.powerupSpawnMax >= level.powerupSpawnMin, "powerupSpawnMax",
-              "must be ≥ powerupSpawnMin (" + std::to_string(level.powerupSpawnMin) + ")" + is(level.powerupSpawnMax));
+            count(level.enemyCount[i], kMaxRivalsPerType, PointerAppend("/enemyCount", i));
     }
+    if (values.contains("platformsCount") && values["platformsCount"].is_array())
+        for (std::size_t i = 0; i < level.platformsCount.size(); ++i)
+            count(level.platformsCount[i], kMaxPlatformsPerType, PointerAppend("/platformsCount", i));
+    if (random) {
+        countOf(level.enemyCountMin, kMaxRivals, "enemyCountMin");
+        countOf(level.enemyCountMax, kMaxRivals, "enemyCountMax");
+        ordered(level.enemyCountMin, level.enemyCountMax, "enemyCountMin", "enemyCountMax");
+    }
+    countOf(level.enemyUnitsMin, kMaxUnitsPerCrowd, "enemyUnitsMin");
+    countOf(level.enemyUnitsMax, kMaxUnitsPerCrowd, "enemyUnitsMax");
+    ordered(level.enemyUnitsMin, level.enemyUnitsMax, "enemyUnitsMin", "enemyUnitsMax");
+    countOf(level.neutralsCount, kMaxNeutrals, "neutralsCount");
+    countOf(level.neutralsPowerupCount, kMaxCarriers, "neutralsPowerupCount");
+    check(level.powerupSpawnMin >= 0, "powerupSpawnMin", "must be ≥ 0" + is(level.powerupSpawnMin));
+    ordered(level.powerupSpawnMin, level.powerupSpawnMax, "powerupSpawnMin", "powerupSpawnMax");
 
     const std::string name = fs::path(relative).stem().string();
     if (!engine_.FindTemplate(name).IsNull()) {
@@ -425,9 +466,182 @@ void Loader::LoadLevelLists(const std::string& relative) {
 
 void Loader::ResolveFields() {
     for (const Pending& p : pending_) {
+        current_ = p.at.file;
         JsonFieldReader reader(*p.entry, p.at.file, p.at.pointer, p.context, errors_);
         p.behaviour->VisitFields(reader);
         reader.ReportUnknownKeys({"type"});
+    }
+}
+
+// ---- template kinds: each template reference names a template the code that instantiates it can use ----
+
+// What a template is, told by what its root carries. Checked in this order, so
+// a template is of one kind only.
+enum class Role { Leader, Unit, Carrier, Neutral, Shot, Pickup, Level, SceneOnly, Plain };
+
+struct RoleMarker {
+    const char* behaviour;
+    Role role;
+};
+constexpr RoleMarker kRoleMarkers[] = {
+    {"UnitParentProvider", Role::Leader},       {"UnitParentController", Role::Leader},
+    {"UnitController", Role::Unit},             {"UnitProvider", Role::Unit},
+    {"NeutralPowerupController", Role::Carrier}, {"NeutralTagProvider", Role::Neutral},
+    {"ProjectileProvider", Role::Shot},         {"PowerupFXController", Role::Pickup},
+    {"ChangeUnitTypeController", Role::Pickup}, {"LevelProvider", Role::Level},
+    {"GameSetupProvider", Role::SceneOnly},     {"ECSGameController", Role::SceneOnly},
+    {"MenuController", Role::SceneOnly},
+};
+
+const char* RoleName(Role role) {
+    switch (role) {
+        case Role::Leader: return "a crowd leader";
+        case Role::Unit: return "a unit";
+        case Role::Carrier: return "a power-up carrier";
+        case Role::Neutral: return "a neutral";
+        case Role::Shot: return "a shot";
+        case Role::Pickup: return "a pick-up";
+        case Role::Level: return "a level";
+        case Role::SceneOnly: return "an object of a scene";
+        case Role::Plain: return "an object without a game role";
+    }
+    return "";
+}
+
+// What makes a template of the role.
+const char* RoleRule(Role role) {
+    switch (role) {
+        case Role::Leader: return "a template whose root carries a UnitParentProvider";
+        case Role::Unit: return "a template whose root carries a UnitController";
+        case Role::Carrier: return "a template whose root carries a NeutralPowerupController";
+        case Role::Neutral: return "a template whose root carries a NeutralTagProvider and no NeutralPowerupController";
+        case Role::Shot: return "a template whose root carries a ProjectileProvider";
+        case Role::Pickup: return "a template whose root carries a PowerupFXController";
+        case Role::Level: return "a level file";
+        case Role::SceneOnly: return "a GameSetupProvider, ECSGameController or MenuController";
+        case Role::Plain:
+            return "a template with none of the behaviours that make leaders, units, neutrals, carriers, shots and pick-ups";
+    }
+    return "";
+}
+
+// The role an object's own behaviours give it, and the behaviour that gives it.
+std::pair<Role, std::string_view> RoleOf(const Scene& scene, ObjectRef object) {
+    std::pair<Role, std::string_view> found{Role::Plain, {}};
+    for (const auto& b : scene.Get(object).behaviours) {
+        if (!b) continue;
+        for (const RoleMarker& m : kRoleMarkers)
+            if (b->ClassName() == m.behaviour && (found.first == Role::Plain || m.role < found.first))
+                found = {m.role, b->ClassName()};
+    }
+    return found;
+}
+
+// What a reference needs, by the behaviour that holds it, its field and the entry of a list.
+struct Need {
+    Role role = Role::Plain;
+    bool text = false;  // a text label on the root or below it
+    const char* what = "";
+};
+
+std::optional<Need> NeedOf(std::string_view behaviour, std::string_view field, std::optional<std::size_t> index) {
+    const Need effect{Role::Plain, false, "an effect"};
+    const Need label{Role::Plain, true, "a label"};
+    if (behaviour == "GameSetupProvider") {
+        const std::size_t i = index.value_or(0);
+        if (field == "powerupParents") return Need{Role::Carrier, false, "a power-up carrier"};
+        if (field == "powerupObjects") return Need{Role::Pickup, false, "a pick-up"};
+        if (field == "platformObjects") return Need{Role::Plain, false, "a platform"};
+        if (field == "parents") return i < 4 ? Need{Role::Leader, false, "a crowd leader"} : Need{Role::Plain, false, "the neutrals' parent"};
+        if (field == "units") {
+            if (i < 3) return Need{Role::Unit, false, "a unit"};
+            if (i == 3) return Need{Role::Neutral, false, "the neutral"};
+            return std::nullopt;  // not used by the game
+        }
+        if (field == "playerNameTextTemplate") return Need{Role::Plain, true, "a name label"};
+        if (field == "boardObjects") return Need{Role::Plain, true, "a leaderboard row"};
+        return effect;  // plusOneFXTemplate, killPlayerFXTemplate, powerupParentDeathFX
+    }
+    if (behaviour == "UnitProvider") return Need{Role::Shot, false, "a shot"};  // shotObject, missShotObject
+    if (behaviour == "UIController") return label;
+    if (behaviour == "MenuController") {
+        if (field == "units") return Need{Role::Plain, false, "a preview model"};
+        if (field == "unitTips") return Need{Role::Plain, false, "a tip"};
+        return std::nullopt;  // the level lists come from levels/lists.json
+    }
+    return effect;  // impactEffect, spawnEffect, the pick-up effects and any reference added later
+}
+
+// Every template reference among a behaviour's fields.
+class TemplateReferences final : public FieldVisitor {
+public:
+    struct Reference {
+        std::string field;
+        std::optional<std::size_t> index;
+        TemplateRef target;
+    };
+    std::vector<Reference> found;
+
+    using FieldVisitor::Visit;
+    void Visit(const char* name, TemplateRef& value) override {
+        if (!value.IsNull()) found.push_back({name, std::nullopt, value});
+    }
+    void Visit(const char* name, std::vector<TemplateRef>& value) override {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            if (!value[i].IsNull()) found.push_back({name, i, value[i]});
+    }
+};
+
+std::string PathBelow(const Scene& scene, ObjectRef root, ObjectRef object) {
+    std::string path;
+    for (ObjectRef o = object; !o.IsNull() && o != root; o = scene.Parent(o))
+        path = scene.Get(o).name + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
+// Each reference is checked against what its template is; and each template
+// referenced, once, for a game role below its root, which would come to life
+// as part of whatever the template is made into.
+void Loader::CheckTemplateKinds() {
+    const Scene& scene = engine_.scene;
+    std::set<std::uint32_t> lookedBelow;
+    for (const Pending& p : pending_) {
+        TemplateReferences refs;
+        p.behaviour->VisitFields(refs);
+        for (const auto& ref : refs.found) {
+            if (!scene.Exists(ref.target)) continue;
+            const ObjectRef root = ref.target.object;
+            const std::string name = "template \"" + scene.Get(root).name + "\"";
+            if (lookedBelow.insert(root.index).second) {
+                std::vector<ObjectRef> tree;
+                scene.CollectSubtree(root, tree);
+                for (ObjectRef o : tree) {
+                    if (o == root) continue;
+                    const auto [role, marker] = RoleOf(scene, o);
+                    if (role == Role::Plain) continue;
+                    auto at = templateAt_.find(root.index);
+                    const Location l = at != templateAt_.end() ? at->second : p.at;
+                    Error(l.file, l.pointer,
+                          name + ": its object \"" + PathBelow(scene, root, o) + "\" carries " + std::string(marker) +
+                              ", which only the root of a template may carry");
+                    break;
+                }
+            }
+            const auto need = NeedOf(p.behaviour->ClassName(), ref.field, ref.index);
+            if (!need) continue;
+            std::string pointer = PointerAppend(p.at.pointer, ref.field);
+            if (ref.index) pointer = PointerAppend(pointer, *ref.index);
+            const auto [role, marker] = RoleOf(scene, root);
+            const bool hasText = !scene.FirstInSubtree(root, &SceneObject::text).IsNull();
+            if (role == need->role && (hasText || !need->text)) continue;
+            const std::string is = role != need->role
+                                       ? name + " is " + RoleName(role) +
+                                             (marker.empty() ? "" : " (its root carries " + std::string(marker) + ")")
+                                       : name + " has no text label";
+            Error(p.at.file, pointer,
+                  is + "; " + ref.field + " needs " + need->what + ": " + RoleRule(need->role) +
+                      (need->text ? ", with a text label" : ""));
+        }
     }
 }
 
@@ -449,7 +663,7 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
     auto name = [&](TemplateRef t) { return "template \"" + engine_.scene.Get(t.object).name + "\""; };
     for (std::size_t i = 0; i < 4 && i < setup.parents.size(); ++i) {
         TemplateRef t = setup.parents[i];
-        if (t.IsNull()) continue;
+        if (t.IsNull() || RoleOf(engine_.scene, t.object).first != Role::Leader) continue;  // else reported as of another kind
         Location l = where(t);
         auto* controller = engine_.GetBehaviour<Ecs::UnitParentController>(t.object);
         if (!controller) Error(l.file, l.pointer, name(t) + " is a crowd leader (parents " + std::to_string(i) + ") and needs a UnitParentController");
@@ -468,7 +682,7 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
     }
     for (std::size_t i = 0; i < 3 && i < setup.units.size(); ++i) {
         TemplateRef t = setup.units[i];
-        if (t.IsNull()) continue;
+        if (t.IsNull() || RoleOf(engine_.scene, t.object).first != Role::Unit) continue;  // else reported as of another kind
         Location l = where(t);
         if (!engine_.GetBehaviour<Ecs::UnitProvider>(t.object) || !engine_.GetBehaviour<Ecs::UnitController>(t.object))
             Error(l.file, l.pointer, name(t) + " is a unit (units " + std::to_string(i) + ") and needs a UnitProvider and a UnitController");
@@ -488,10 +702,17 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
 }
 
 // The most rival crowds the level can place: the draw from [min, max) never gives max (and gives min when they are equal).
+// Counts beyond their limits are reported already; the sum here must still not overflow.
+int SumOfCounts(const std::vector<int>& counts) {
+    std::int64_t sum = 0;
+    for (int c : counts) sum += std::max(0, c);
+    return static_cast<int>(std::min<std::int64_t>(sum, std::numeric_limits<int>::max()));
+}
+
 int MostRivals(const Ecs::LevelControllerComponent& level) {
     if (level.randomEnemyCount)
         return std::max(0, level.enemyCountMax > level.enemyCountMin ? level.enemyCountMax - 1 : level.enemyCountMin);
-    return std::max(0, std::accumulate(level.enemyCount.begin(), level.enemyCount.end(), 0));
+    return SumOfCounts(level.enemyCount);
 }
 
 void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup) {
@@ -509,7 +730,7 @@ void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Locati
         Error(at.file, "/platformsCount", "names " + std::to_string(level.platformsCount.size()) +
                                               " platform templates; the game setup has " +
                                               std::to_string(setup.platformObjects.size()));
-    const int platforms = std::accumulate(level.platformsCount.begin(), level.platformsCount.end(), 0);
+    const int platforms = SumOfCounts(level.platformsCount);
     if (setup.platformSpawnNewbiePoints.size() < static_cast<std::size_t>(std::max(0, platforms)))
         Error(at.file, "/platformsCount", "places " + std::to_string(platforms) + " platforms; the game setup has " +
                                               std::to_string(setup.platformSpawnNewbiePoints.size()) + " platform points");
@@ -797,8 +1018,15 @@ void Loader::Run() {
     if (templates == manifest->end() || !templates->is_array()) {
         Error(manifestFile, "/templates", "must be a list of template files");
     } else {
-        for (std::size_t i = 0; i < templates->size(); ++i)
-            if (auto path = FileReference((*templates)[i], manifestFile, PointerAppend("/templates", i))) LoadTemplateFile(*path);
+        for (std::size_t i = 0; i < templates->size(); ++i) {
+            const std::string at = PointerAppend("/templates", i);
+            auto path = FileReference((*templates)[i], manifestFile, at);
+            if (!path) continue;
+            if (auto [first, isNew] = templateFiles_.emplace(*path, at); !isNew)
+                Error(manifestFile, at, "\"" + *path + "\" is listed already, at " + first->second);
+            else
+                LoadTemplateFile(*path);
+        }
     }
     auto scenes = manifest->find("scenes");
     if (scenes == manifest->end() || !scenes->is_object()) {
@@ -821,6 +1049,8 @@ void Loader::Run() {
         LoadLevelLists(*path);
 
     ResolveFields();
+    current_.clear();  // the checks below span files
+    CheckTemplateKinds();
     CheckAcrossFiles();
     CheckControls();
     FillMenuLevels();
@@ -831,7 +1061,13 @@ void Loader::Run() {
 bool LoadGameData(Engine& engine, const BehaviourRegistry& registry, const fs::path& dataDir, GameData& data,
                   DataErrors& errors) {
     const std::size_t before = errors.size();
-    Loader(engine, registry, dataDir, data, errors).Run();
+    Loader loader(engine, registry, dataDir, data, errors);
+    try {
+        loader.Run();
+    } catch (const std::exception& e) {
+        // No check foresaw this; the data is still refused, naming the file being read.
+        errors.push_back(DataError{loader.CurrentFile(), "", std::string("cannot be loaded: ") + e.what()});
+    }
     return errors.size() == before;
 }
 

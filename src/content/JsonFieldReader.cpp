@@ -233,7 +233,10 @@ void JsonFieldReader::Read(const char* name, T& value) {
     if (it == object_.end()) return;
     seen_.insert(name);
     T parsed = value;
-    if (Parse(*it, PointerAppend(pointer_, name), parsed)) value = parsed;
+    if (Parse(*it, PointerAppend(pointer_, name), parsed))
+        value = parsed;
+    else
+        failed_.insert(name);
 }
 
 template <class T>
@@ -244,6 +247,7 @@ void JsonFieldReader::ReadList(const char* name, std::vector<T>& value) {
     const std::string pointer = PointerAppend(pointer_, name);
     if (!it->is_array()) {
         Error(pointer, "must be a list, is " + Describe(*it));
+        failed_.insert(name);
         return;
     }
     // A bad entry is reported and left at its default, so the list keeps its
@@ -251,7 +255,10 @@ void JsonFieldReader::ReadList(const char* name, std::vector<T>& value) {
     std::vector<T> parsed(it->size());
     for (std::size_t i = 0; i < it->size(); ++i) {
         T element{};
-        if (Parse((*it)[i], PointerAppend(pointer, i), element)) parsed[i] = element;
+        if (Parse((*it)[i], PointerAppend(pointer, i), element))
+            parsed[i] = element;
+        else
+            failed_.insert(name);
     }
     value = std::move(parsed);
 }

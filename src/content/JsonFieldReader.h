@@ -36,6 +36,9 @@ public:
     // Keys of the object that no field took, other than those listed.
     void ReportUnknownKeys(const std::set<std::string>& allowed);
     const std::set<std::string>& Seen() const { return seen_; }
+    // Keys whose value could not be taken (the field kept its default), or a
+    // list with an entry that could not.
+    bool Failed(const std::string& key) const { return failed_.count(key) != 0; }
 
 private:
     template <class T>
@@ -54,6 +57,7 @@ private:
     ReferenceContext context_;
     DataErrors& errors_;
     std::set<std::string> seen_;
+    std::set<std::string> failed_;
 };
 
 // Reads a 3-vector, colour or plain number outside a field visit (parts, transforms).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "content/GameData.h"
@@ -40,6 +42,30 @@ public:
         json j = Read(rel);
         change(j);
         Write(rel, j);
+    }
+
+    std::string Text(const std::string& rel) {
+        std::ifstream in(dir / rel);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Replaces the first `from` in the file's text: for what a JSON value cannot hold.
+    void EditText(const std::string& rel, const std::string& from, const std::string& to) {
+        std::string text = Text(rel);
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in " << rel;
+        text.replace(at, from.size(), to);
+        std::ofstream(dir / rel) << text;
+    }
+    // A template of effects.json `depth` objects deep, each the only child of the
+    // one above; written as text, since the library's printer recurses.
+    void AddDeepTemplate(int depth) {
+        std::string chain = R"({"name": "Deep")";
+        for (int i = 1; i < depth; ++i) chain += R"(, "children": [{"name": "Down")";
+        for (int i = 1; i < depth; ++i) chain += "}]";
+        chain += "}";
+        std::string text = Text("templates/effects.json");
+        text.insert(text.rfind(']'), ", " + chain);
+        std::ofstream(dir / "templates/effects.json") << text;
     }
 
     bool Load(Content::DataErrors& errors) {
@@ -179,6 +205,128 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
              });
          },
          "scenes/menu.json", "/objects/6/behaviours/0/levelsRandom", "comes from levels/lists.json"},
+
+        // Values no reader can take.
+        {"number beyond the range of a double",
+         [](DataFixture& f) { f.EditText("levels/level_03.json", "\"bounds\": 7.2", "\"bounds\": 1e309"); },
+         "levels/level_03.json", "/bounds", "the number 1e309 is beyond the range of a double"},
+        {"number where a bool is expected",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["randomEnemyCount"] = 1; }); },
+         "levels/level_03.json", "/randomEnemyCount", "must be true or false, is 1"},
+        {"key given twice in a level",
+         [](DataFixture& f) { f.EditText("levels/level_03.json", "\"bounds\": ", "\"bounds\": 3, \"bounds\": "); },
+         "levels/level_03.json", "/bounds", "is given twice in this object"},
+        {"key given twice in a template",
+         [](DataFixture& f) { f.EditText("templates/shots.json", "\"speed\": 3.0,", "\"speed\": 3.0, \"speed\": 9,"); },
+         "templates/shots.json", "/templates/0/behaviours/0/speed", "is given twice in this object"},
+        {"level value 100,000 arrays deep",
+         [](DataFixture& f) {
+             f.EditText("levels/level_03.json", "\"levelId\": 3",
+                        "\"levelId\": " + std::string(100000, '[') + std::string(100000, ']'));
+         },
+         "levels/level_03.json", "/levelId/0/0/0...", "nest deeper than 100 levels"},
+        {"template 4,000 objects deep", [](DataFixture& f) { f.AddDeepTemplate(4000); },
+         "templates/effects.json", "/templates/8/children/0/children/0/children/0...", "nest deeper than 100 levels"},
+        {"template past the object depth",
+         [](DataFixture& f) { f.AddDeepTemplate(40); },
+         "templates/effects.json", [] {
+             std::string p = "/templates/8";
+             for (int i = 1; i < 32; ++i) p += "/children/0";
+             return p + "/children";
+         }(), "objects nest deeper than 32 levels"},
+
+        // Files that are not plain data files of the directory.
+        {"manifest a link leading outside",
+         [](DataFixture& f) {
+             fs::rename(f.dir / "manifest.json", f.root / "manifest.json");
+             fs::create_symlink(f.root / "manifest.json", f.dir / "manifest.json");
+         },
+         "manifest.json", "", "leads outside the data directory"},
+        {"manifest a link to a device",
+         [](DataFixture& f) {
+             fs::remove(f.dir / "manifest.json");
+             fs::create_symlink("/dev/zero", f.dir / "manifest.json");
+         },
+         "manifest.json", "", "leads outside the data directory"},
+        {"level a FIFO",
+         [](DataFixture& f) {
+             fs::remove(f.dir / "levels/level_03.json");
+             ASSERT_EQ(::mkfifo((f.dir / "levels/level_03.json").c_str(), 0600), 0);
+         },
+         "levels/level_03.json", "", "is not a regular file"},
+        {"level over the size limit",
+         [](DataFixture& f) { f.EditText("levels/level_03.json", "{", "{" + std::string(5 << 20, ' ')); },
+         "levels/level_03.json", "", "is larger than the limit of 4 MiB"},
+        {"template file listed twice",
+         [](DataFixture& f) { f.Edit("manifest.json", [](json& j) { j["templates"].push_back("templates/shots.json"); }); },
+         "manifest.json", "/templates/8", "\"templates/shots.json\" is listed already, at /templates/2"},
+
+        // Counts past their limits.
+        {"neutrals", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsCount"] = 1000000; }); },
+         "levels/level_03.json", "/neutralsCount", "must be at most 1000 (the limit for a level), is 1000000"},
+        {"player's units", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["playerUnitsCount"] = 101; }); },
+         "levels/level_03.json", "/playerUnitsCount", "must be at most 100"},
+        {"rivals of one type",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["enemyCount"] = {51, 0, 0}; }); },
+         "levels/level_03.json", "/enemyCount/0", "must be at most 50"},
+        {"rivals by random count",
+         [](DataFixture& f) { f.Edit("levels/level_04.json", [](json& j) { j["enemyCountMax"] = 2147483647; }); },
+         "levels/level_04.json", "/enemyCountMax", "must be at most 50"},
+        {"units per rival crowd",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["enemyUnitsMax"] = 101; }); },
+         "levels/level_03.json", "/enemyUnitsMax", "must be at most 100"},
+        {"carriers", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsPowerupCount"] = 101; }); },
+         "levels/level_03.json", "/neutralsPowerupCount", "must be at most 100"},
+        {"platforms",
+         [](DataFixture& f) { f.Edit("levels/level_00.json", [](json& j) { j["platformsCount"] = {2147483647, 1, 0}; }); },
+         "levels/level_00.json", "/platformsCount/0", "must be at most 50"},
+
+        // Template references to a template of another kind.
+        {"unit that is its own shot",
+         [](DataFixture& f) {
+             f.Edit("templates/units.json", [](json& j) { Behaviour(j["templates"][0], "UnitProvider")["shotObject"] = "UnitSword"; });
+         },
+         "templates/units.json", "/templates/0/behaviours/0/shotObject",
+         "template \"UnitSword\" is a unit (its root carries UnitProvider); shotObject needs a shot"},
+        {"leader used as a shot",
+         [](DataFixture& f) {
+             f.Edit("templates/units.json", [](json& j) { Behaviour(j["templates"][1], "UnitProvider")["missShotObject"] = "RivalSword"; });
+         },
+         "templates/units.json", "/templates/1/behaviours/0/missShotObject", "is a crowd leader"},
+        {"shot that is its own impact effect",
+         [](DataFixture& f) {
+             f.Edit("templates/shots.json", [](json& j) { Behaviour(j["templates"][0], "ProjectileProvider")["impactEffect"] = "ShotSlash"; });
+         },
+         "templates/shots.json", "/templates/0/behaviours/0/impactEffect", "is a shot"},
+        {"unit named as the leaderboard row",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["boardObjects"][0] = "UnitSword"; });
+         },
+         "scenes/game.json", "/objects/1/behaviours/0/boardObjects/0", "needs a leaderboard row"},
+        {"name label without a text label",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) {
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["playerNameTextTemplate"] = "PlatformSquare";
+             });
+         },
+         "scenes/game.json", "/objects/1/behaviours/0/playerNameTextTemplate", "\"PlatformSquare\" has no text label"},
+        {"unit used as a carrier",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["powerupParents"][1] = "UnitArcher"; });
+         },
+         "scenes/game.json", "/objects/1/behaviours/0/powerupParents/1", "needs a power-up carrier"},
+        {"carrier used as the neutral",
+         [](DataFixture& f) {
+             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["units"][3] = "CarrierSmall"; });
+         },
+         "scenes/game.json", "/objects/1/behaviours/0/units/3", "is a power-up carrier"},
+        {"unit below an effect's root",
+         [](DataFixture& f) {
+             f.Edit("templates/effects.json", [](json& j) {
+                 j["templates"][0]["children"].push_back({{"name", "Stowaway"}, {"behaviours", {{{"type", "UnitController"}}}}});
+             });
+         },
+         "templates/effects.json", "/templates/0", "its object \"Stowaway\" carries UnitController"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,13 +335,102 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
         c.breakIt(*this);
         Content::DataErrors errors;
         EXPECT_FALSE(Load(errors));
+        // A pointer ending in "..." is matched by its beginning.
+        const bool prefix = c.pointer.size() >= 3 && c.pointer.compare(c.pointer.size() - 3, 3, "...") == 0;
+        const std::string pointer = prefix ? c.pointer.substr(0, c.pointer.size() - 3) : c.pointer;
         bool found = false;
         for (const auto& e : errors)
             found |= e.file.size() >= c.file.size() && e.file.compare(e.file.size() - c.file.size(), c.file.size(), c.file) == 0 &&
-                     e.pointer == c.pointer && e.reason.find(c.reason) != std::string::npos;
+                     (prefix ? e.pointer.rfind(pointer, 0) == 0 : e.pointer == pointer) &&
+                     e.reason.find(c.reason) != std::string::npos;
         std::string all;
         for (const auto& e : errors) all += "\n  " + e.ToString();
         EXPECT_TRUE(found) << "errors were:" << all;
+    }
+}
+
+// A value of the wrong kind leaves the rest of its file checked; a missing or
+// unreadable value gives its one error and no second one about its default.
+TEST_F(DataFixture, EveryValueOfALevelIsCheckedOnce) {
+    Edit("levels/level_03.json", [](json& j) {
+        j.erase("bounds");
+        j["playerUnitsCount"] = 2.5;
+        j["enemyUnitsMin"] = "few";
+        j["enemyUnitsMax"] = -1;  // not compared with the unreadable minimum
+        j["neutralsCount"] = -3;
+        j["powerupSpawnMin"] = 5;
+        j["powerupSpawnMax"] = 4;
+    });
+    Content::DataErrors errors;
+    EXPECT_FALSE(Load(errors));
+    std::vector<std::string> found;
+    for (const auto& e : errors)
+        if (e.file.find("level_03.json") != std::string::npos) found.push_back(e.pointer + ": " + e.reason);
+    const std::vector<std::string> expected = {
+        "/bounds: missing",
+        "/playerUnitsCount: must be a whole number, is 2.5",
+        "/enemyUnitsMin: must be a whole number, is \"few\"",
+        "/enemyUnitsMax: must be ≥ 0, is -1",
+        "/neutralsCount: must be ≥ 0, is -3",
+        "/powerupSpawnMax: must be ≥ powerupSpawnMin (5.000000), is 4.000000",
+    };
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(found, sorted);
+}
+
+// Through the real program: inputs that once crashed it, hung it or ended it
+// with exit 1 and no file named end with exit 2 and the file.
+TEST_F(DataFixture, HostileDataEndsWithExit2NamingTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(DataFixture&)> breakIt;
+        std::string message;  // in the error output
+    };
+    const Case cases[] = {
+        {"a level value 100,000 arrays deep",
+         [](DataFixture& f) {
+             f.EditText("levels/level_03.json", "\"levelId\": 3",
+                        "\"levelId\": " + std::string(100000, '[') + std::string(100000, ']'));
+         },
+         "level_03.json: /levelId/0/0"},
+        {"a template 4,000 objects deep", [](DataFixture& f) { f.AddDeepTemplate(4000); }, "effects.json: /templates/8/children/0"},
+        {"a number beyond double range",
+         [](DataFixture& f) { f.EditText("levels/level_03.json", "\"bounds\": 7.2", "\"bounds\": 1e309"); },
+         "level_03.json: /bounds: the number 1e309"},
+        {"a number for a bool",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["randomEnemyCount"] = 1; }); },
+         "level_03.json: /randomEnemyCount: must be true or false"},
+        {"a FIFO for a level",
+         [](DataFixture& f) {
+             fs::remove(f.dir / "levels/level_03.json");
+             ASSERT_EQ(::mkfifo((f.dir / "levels/level_03.json").c_str(), 0600), 0);
+         },
+         "level_03.json: is not a regular file"},
+        {"the manifest a link to /dev/zero",
+         [](DataFixture& f) {
+             fs::remove(f.dir / "manifest.json");
+             fs::create_symlink("/dev/zero", f.dir / "manifest.json");
+         },
+         "manifest.json: leads outside the data directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*this);
+        // The timeout turns a hang into a failure (status 124) rather than a stuck suite.
+        const std::string cmd = "timeout 60 " + std::string(THRONG_BINARY) + " --validate-data --data " + dir.string() +
+                                " >/dev/null 2>" + (root / "err.txt").string();
+        const int status = std::system(cmd.c_str());
+        const std::string err = [&] {
+            std::ifstream in(root / "err.txt");
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }();
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal\n" << err;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
 }
 
