@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web-deps play test bench build release web serve test-web clean
+.PHONY: deps web-deps fuzz-deps play test bench build release web serve test-web fuzz clean
 
 deps:
 	./scripts/install-deps
@@ -29,6 +29,16 @@ bench: release
 	./build/release/bench_engagement
 	./build/release/bench_pipeline
 	./build/release/bench_render
+
+fuzz-deps:
+	./scripts/install-deps fuzz
+
+# The libFuzzer targets (Clang), each run FUZZ_SECONDS from the corpus in tests/fuzz.
+FUZZ_SECONDS ?= 60
+fuzz: fuzz-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	./scripts/fuzz $(FUZZ_SECONDS)
 
 web-deps: deps
 	./scripts/install-web-deps
