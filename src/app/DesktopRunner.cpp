@@ -5,9 +5,11 @@
 #include <iostream>
 #include <thread>
 
+#include "CrashReport.h"
 #include "GameView.h"
 #include "HeadlessRunner.h"
 #include "Paths.h"
+#include "Replay.h"
 #include "ui/Controls.h"
 #include "ui/Picking.h"
 #include "window/GlfwWindow.h"
@@ -18,16 +20,28 @@ using namespace Platform;
 
 namespace {
 
-void DeliverKeys(Engine& engine, GlfwWindow& window) {
+void DeliverKeys(Engine& engine, GlfwWindow& window, MatchRecorder& recorder) {
     for (const GlfwWindow::Key& key : window.TakeKeys()) {
         TextFieldControl* field = FocusedTextField(engine);
         if (!field) continue;
         switch (key.kind) {
-            case GlfwWindow::Key::Text: field->Type(key.text); break;
-            case GlfwWindow::Key::Backspace: field->Backspace(); break;
-            case GlfwWindow::Key::Enter: field->Focus(false); break;
+            case GlfwWindow::Key::Text: field->Type(key.text); recorder.Type(key.text); break;
+            case GlfwWindow::Key::Backspace: field->Backspace(); recorder.Backspace(); break;
+            case GlfwWindow::Key::Enter: field->Focus(false); recorder.Unfocus(); break;
         }
     }
+}
+
+// EnterScene, recorded: the menu's first frame and the tap on its control.
+bool EnterRecordedScene(Engine& engine, const std::string& scene, MatchRecorder& recorder) {
+    engine.LoadSceneNow(Content::kMenuScene);
+    const std::string control(EntryControl(scene));
+    if (control.empty()) return true;
+    recorder.BeginFrame(1.0f / 60.0f, engine.screen);
+    engine.Frame(1.0f / 60.0f);
+    if (!TapControl(engine, control)) return false;
+    recorder.Control(control);
+    return true;
 }
 
 }  // namespace
@@ -44,8 +58,9 @@ int RunDesktop(const Options& options, std::ostream& err) {
     try {
         GlfwWindow window(WindowDesc{.width = options.width > 0 ? options.width : 450,
                                      .height = options.height > 0 ? options.height : 800});
+        MatchRecorder recorder;
         EngineServices services{.settings = &settings, .haptics = &haptics, .analytics = &analytics, .log = &log,
-                                .pointer = &window};
+                                .pointer = recorder.Pointer(&window)};
         Engine engine(services, options.seed);
         Content::GameData data;
         if (!LoadData(engine, options.dataDir, data, err)) return 2;
@@ -53,7 +68,14 @@ int RunDesktop(const Options& options, std::ostream& err) {
         Content::RegisterScenes(engine, data);
         GameView view(options.dataDir);
         window.SetPixelsPerUnit(GameView::Fit(engine, window.FramebufferSize()));
-        if (!EnterScene(engine, options.scene)) {
+        recorder.Begin({.source = "desktop",
+                        .seed = options.seed,
+                        .level = settings.GetInt("CurrentLevel", 0),
+                        .levelOverride = options.level,
+                        .settings = SettingsObject(stored),
+                        .screen = engine.screen});
+        SetCrashRecorder(&recorder);
+        if (!EnterRecordedScene(engine, options.scene, recorder)) {
             err << "throng: the menu shows no control bound to " << EntryControl(options.scene) << "; no "
                 << options.scene << " to show\n";
             return 1;
@@ -71,13 +93,18 @@ int RunDesktop(const Options& options, std::ostream& err) {
                 continue;
             }
             window.SetPixelsPerUnit(GameView::Fit(engine, framebuffer));
-            DeliverKeys(engine, window);
+            DeliverKeys(engine, window, recorder);
 
             const auto now = Clock::now();
-            engine.Frame(std::chrono::duration<float>(now - last).count());
+            const float dt = std::chrono::duration<float>(now - last).count();
+            recorder.BeginFrame(dt, engine.screen);
+            engine.Frame(dt);
             last = now;
             Vec2 at;
-            if (taps.Update(engine.pointer, &at)) TapAt(engine, at);
+            if (taps.Update(engine.pointer, &at)) {
+                TapAt(engine, at);
+                recorder.Tap(at);
+            }
 
             view.Draw(engine, framebuffer);
             window.SwapBuffers();
@@ -87,8 +114,11 @@ int RunDesktop(const Options& options, std::ostream& err) {
             const auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
             std::this_thread::sleep_until(due);
         }
+        recorder.End(StateHash(engine));
+        if (!SaveRecording(options, recorder, err)) return 1;
     } catch (const std::exception& e) {
         err << "throng: " << e.what() << "\n";
+        ReportException(e.what());
         return 1;
     }
     return 0;

@@ -128,6 +128,17 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                    "Headless: play K levels in a row through the menu and the result screen, as a player would; "
                    "wins move the stored level on and the coins add up (--seconds caps each level)")
         ->check(CLI::Range(1, 10000));
+    auto* recordOpt = app.add_option("--record", options.recordPath,
+                                     "Headless or in the window: write what decides the match (seed, level, settings, "
+                                     "every frame time and pointer sample, taps) to FILE, for --replay");
+    app.add_option("--replay", options.replayPath,
+                   "Play a recording made with --record (or the replay in a crash report) headless and print the "
+                   "summary; exit 1 when it ends at another stateHash than the recorded one")
+        ->excludes(recordOpt, dragOpt, dragFileOpt, framesOpt, secondsOpt, levelOpt)
+        ->excludes("--autoplay")
+        ->excludes("--campaign")
+        ->excludes("--seed")
+        ->excludes("--dt");
     auto* screenshotOpt =
         app.add_option("--screenshot", options.screenshotPath,
                        "Play --frames frames (default 60) or up to --at off the screen and write the last one to "
