@@ -1,6 +1,7 @@
 #include "DesktopRunner.h"
 
 #include <chrono>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -19,6 +20,11 @@ namespace App {
 using namespace Platform;
 
 namespace {
+
+// Ctrl-C or a polite kill closes the window as its close button would, so a
+// recording is still written.
+volatile std::sig_atomic_t stopAsked = 0;
+void AskToStop(int) { stopAsked = 1; }
 
 void DeliverKeys(Engine& engine, GlfwWindow& window, MatchRecorder& recorder) {
     for (const GlfwWindow::Key& key : window.TakeKeys()) {
@@ -55,10 +61,10 @@ int RunDesktop(const Options& options, std::ostream& err) {
     JsonLinesAnalytics analytics(StateHome() / "analytics.jsonl", err);
     StderrLog log;
 
+    MatchRecorder recorder;  // outlives the try, so an exception's report holds it
     try {
         GlfwWindow window(WindowDesc{.width = options.width > 0 ? options.width : 450,
                                      .height = options.height > 0 ? options.height : 800});
-        MatchRecorder recorder;
         EngineServices services{.settings = &settings, .haptics = &haptics, .analytics = &analytics, .log = &log,
                                 .pointer = recorder.Pointer(&window)};
         Engine engine(services, options.seed);
@@ -84,7 +90,10 @@ int RunDesktop(const Options& options, std::ostream& err) {
         TapGesture taps;
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
-        while (!window.ShouldClose()) {
+        stopAsked = 0;
+        std::signal(SIGINT, AskToStop);
+        std::signal(SIGTERM, AskToStop);
+        while (!window.ShouldClose() && !stopAsked) {
             window.PollEvents();
             const Vec2 framebuffer = window.FramebufferSize();
             if (framebuffer.x < 1 || framebuffer.y < 1) {  // minimised: nothing to draw, nothing to wait for

@@ -190,7 +190,9 @@ int KillsOf(Ecs::ECSGameController* controller) {
 
 }  // namespace
 
-int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
+namespace {
+
+int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progress, MatchRecorder& recorder) {
     const auto wallStart = std::chrono::steady_clock::now();
 
     JsonSettingsStore stored(ResolveSettingsPath(options.settingsPath), progress);
@@ -217,8 +219,6 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     }
     std::optional<AutoplayBot> bot;
     if (options.autoplay) services.pointer = &bot.emplace(options.seed);
-    // Every run is recorded, so a crash report holds the match up to the crash.
-    MatchRecorder recorder;
     services.pointer = recorder.Pointer(services.pointer);
     Engine engine(services, options.seed);
     if (bot) bot->Watch(engine);
@@ -338,6 +338,20 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
+    // Every run is recorded, so a crash report holds the match up to the crash;
+    // an exception is reported here, while the recording still stands.
+    MatchRecorder recorder;
+    try {
+        return PlayHeadless(options, out, progress, recorder);
+    } catch (const std::exception& e) {
+        ReportException(e.what());
+        throw;
+    }
 }
 
 }  // namespace App
