@@ -143,6 +143,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
         app.add_option("--screenshot", options.screenshotPath,
                        "Play --frames frames (default 60) or up to --at off the screen and write the last one to "
                        "FILE as PNG; needs a display (xvfb-run gives one)");
+    screenshotOpt->excludes(recordOpt);
     app.add_option("--scene", options.scene,
                    "Screen to start on: menu (default), shop, settings (both reached by tapping the menu's own "
                    "controls) or game (the stored or --level level, started by the menu's start control)")
