@@ -222,11 +222,21 @@ std::int64_t TestCrashFrame() {
     return *end == '\0' && n > 0 ? n : 0;
 }
 
+// Deeper than any stack: each call keeps a page of its own alive.
+volatile int deepest = 1 << 30;
+int Descend(int depth) {
+    if (depth >= deepest) return 0;
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    return Descend(depth + 1) + page[0];
+}
+
 void CrashForTest() {
     const char* kind = std::getenv("THRONG_TEST_CRASH_KIND");
     const std::string k = kind ? kind : "segv";
     if (k == "throw") throw std::runtime_error("test crash: THRONG_TEST_CRASH_KIND=throw");
     if (k == "abort") std::abort();
+    if (k == "overflow") std::exit(Descend(0));
     std::raise(SIGSEGV);
     std::abort();  // SIGSEGV ignored or caught and returned from: still fall over
 }

@@ -34,8 +34,8 @@ std::string CrashReportPath();
 // CrashForTest after its N-th frame (0 or unset: never).
 std::int64_t TestCrashFrame();
 // Test hook: falls over as $THRONG_TEST_CRASH_KIND says: "segv" (the
-// default) raises SIGSEGV, "abort" calls abort(), "throw" throws a
-// std::runtime_error.
+// default) raises SIGSEGV, "abort" calls abort(), "overflow" recurses until
+// the stack runs out, "throw" throws a std::runtime_error.
 void CrashForTest();
 
 }  // namespace App

@@ -42,10 +42,12 @@ TEST(CrashReport, AFallenRunLeavesItsReplayBesideTheSettingsAndTheNextStartSaysS
         int signal;       // the child ends by this signal, or
         int status;       // with this exit status
         const char* cause;
+        const char* inStack;  // a function the stack must name, if any
     } cases[] = {
-        {"segv", SIGSEGV, -1, "cause: signal SIGSEGV"},
-        {"abort", SIGABRT, -1, "cause: signal SIGABRT"},
-        {"throw", 0, 1, "cause: exception: test crash"},
+        {"segv", SIGSEGV, -1, "cause: signal SIGSEGV", "RunHeadless"},
+        {"abort", SIGABRT, -1, "cause: signal SIGABRT", "RunHeadless"},
+        {"overflow", SIGSEGV, -1, "cause: signal SIGSEGV", "Descend"},  // the handler has a stack of its own
+        {"throw", 0, 1, "cause: exception: test crash", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -63,8 +65,8 @@ TEST(CrashReport, AFallenRunLeavesItsReplayBesideTheSettingsAndTheNextStartSaysS
         const std::string report = Slurp(reports[0]);
         EXPECT_NE(crashed.err.find("crash report written to " + reports[0].string()), std::string::npos) << crashed.err;
         EXPECT_EQ(report.rfind("throng crash report\nbuild: throng ", 0), 0u) << report;
-        if (c.signal) {
-            EXPECT_NE(report.find("RunHeadless"), std::string::npos) << "the stack\n" << report;
+        if (c.inStack) {
+            EXPECT_NE(report.find(c.inStack), std::string::npos) << "the stack\n" << report;
         }
         for (const char* part : {c.cause, "\nstack (", "\n--- replay so far", "\"throng\":\"replay\"",
                                  "[\"control\",\"StartLevel\"]", "\nend of report\n"})
