@@ -23,12 +23,9 @@ namespace App {
 
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kMaxFrames = 64;  // of the stack
-
-char reportPath[4096] = {};
-std::string opening;  // the report's first lines, made at install and never changed
-volatile std::sig_atomic_t written = 0;
 
 const char* SignalName(int sig) {
     switch (sig) {
@@ -40,6 +37,11 @@ const char* SignalName(int sig) {
         default: return "a fatal signal";
     }
 }
+#endif
+
+char reportPath[4096] = {};
+std::string opening;  // the report's first lines, made at install and never changed
+volatile std::sig_atomic_t written = 0;
 
 void Put(int fd, const char* p, std::size_t n) {
     while (n > 0) {
