@@ -11,8 +11,10 @@
 
 #include "AutoplayBot.h"
 #include "Files.h"
+#include "CrashReport.h"
 #include "MatchMeter.h"
 #include "Paths.h"
+#include "Replay.h"
 #include "content/GameData.h"
 #include "ecs/components/Records.h"
 #include "ecs/frame/ECSGameController.h"
@@ -89,6 +91,18 @@ std::string ResultOf(Engine& engine, Ecs::ECSGameController* controller) {
 }
 
 }  // namespace
+
+bool TapControl(Engine& engine, std::string_view operation) {
+    for (ObjectRef ref : engine.scene.Objects()) {
+        const SceneObject& o = engine.scene.Get(ref);
+        if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
+        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == operation) {
+            DeliverTap(engine, ref);
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string MatchResult(Engine& engine) { return ResultOf(engine, FindController(engine)); }
 
@@ -168,19 +182,6 @@ struct LevelRun {
     double gameSeconds = 0;
 };
 
-// Taps the first control on screen bound to `operation`, as a player would.
-bool TapControl(Engine& engine, std::string_view operation) {
-    for (ObjectRef ref : engine.scene.Objects()) {
-        const SceneObject& o = engine.scene.Get(ref);
-        if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
-        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == operation) {
-            DeliverTap(engine, ref);
-            return true;
-        }
-    }
-    return false;
-}
-
 int KillsOf(Ecs::ECSGameController* controller) {
     if (!controller || !controller->world) return 0;
     Entity counter = FilterOf<Ecs::PlayerKillsComponent>(*controller->world).First();
@@ -189,7 +190,9 @@ int KillsOf(Ecs::ECSGameController* controller) {
 
 }  // namespace
 
-int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
+namespace {
+
+int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progress, MatchRecorder& recorder) {
     const auto wallStart = std::chrono::steady_clock::now();
 
     const std::filesystem::path settingsPath = ResolveSettingsPath(options.settingsPath);
@@ -221,6 +224,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     }
     std::optional<AutoplayBot> bot;
     if (options.autoplay) services.pointer = &bot.emplace(options.seed);
+    services.pointer = recorder.Pointer(services.pointer);
     Engine engine(services, options.seed);
     if (bot) bot->Watch(engine);
 
@@ -228,6 +232,14 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
     if (!LoadData(engine, options.dataDir, data, progress)) return 2;
     Content::RegisterScenes(engine, data);
     const int storedBefore = settings.GetInt("CurrentLevel", 0);
+    recorder.Begin({.source = "headless",
+                    .seed = options.seed,
+                    .level = storedBefore,
+                    .levelOverride = options.level,
+                    .settings = SettingsObject(stored),
+                    .screen = engine.screen,
+                    .dt = options.dt});
+    SetCrashRecorder(&recorder);
     engine.LoadSceneNow(Content::kMenuScene);
 
     const int levels = std::max(1, options.campaign);
@@ -244,9 +256,17 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
 
     std::int64_t frame = 0;
     auto frameBudgetLeft = [&] { return !byFrames || frame < *options.frames; };
+    const std::int64_t crashAt = TestCrashFrame();
     auto step = [&] {
+        recorder.BeginFrame(options.dt, engine.screen);
         engine.Frame(options.dt);
         ++frame;
+        if (frame == crashAt) CrashForTest();
+    };
+    auto tap = [&](std::string_view operation) {
+        if (!TapControl(engine, operation)) return false;
+        recorder.Control(std::string(operation));
+        return true;
     };
     std::vector<LevelRun> runs;
     MatchMeter meter;  // the level played last
@@ -256,7 +276,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         step();
         LevelRun run;
         run.storedLevel = settings.GetInt("CurrentLevel", 0);
-        if (!TapControl(engine, "StartLevel")) {
+        if (!tap("StartLevel")) {
             progress << "throng: the menu shows no control bound to StartLevel; nothing to play\n";
             return 1;
         }
@@ -285,7 +305,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         if (i + 1 == levels || run.result == "running") break;  // out of time: the campaign stops here
         // A moment on the result screen, then its control back to the menu.
         for (int k = 0; k < 60 && frameBudgetLeft(); ++k) step();
-        if (!TapControl(engine, "Restart")) {
+        if (!tap("Restart")) {
             progress << "throng: the result screen shows no control bound to Restart\n";
             return 1;
         }
@@ -310,6 +330,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
             list.push_back({{"level", r.storedLevel}, {"result", r.result}, {"kills", r.kills}, {"gameSeconds", r.gameSeconds}});
         summary["levels"] = list;
     }
+    recorder.End(StateHash(engine));
+    if (!SaveRecording(options, recorder, progress)) return 1;
     const std::string line = summary.dump();
     out << line << "\n" << std::flush;
     if (!options.reportPath.empty()) {
@@ -321,6 +343,20 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& progres
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& progress) {
+    // Every run is recorded, so a crash report holds the match up to the crash;
+    // an exception is reported here, while the recording still stands.
+    MatchRecorder recorder;
+    try {
+        return PlayHeadless(options, out, progress, recorder);
+    } catch (const std::exception& e) {
+        ReportException(e.what());
+        throw;
+    }
 }
 
 }  // namespace App

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,10 @@ nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, i
 
 // "running", "win" or "lose".
 std::string MatchResult(Platform::Engine& engine);
+
+// Taps the first control on screen bound to `operation`, as a player would;
+// false when none is shown.
+bool TapControl(Platform::Engine& engine, std::string_view operation);
 
 // Hash over every entity's records and every object's transform.
 std::uint64_t StateHash(Platform::Engine& engine);

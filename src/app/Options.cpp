@@ -200,10 +200,22 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                                        "player would; wins move the stored level on and the coins add up (--seconds "
                                        "caps each level)")
                             ->type_name("K");
+    auto* recordOpt = app.add_option("--record", options.recordPath,
+                                     "Headless or in the window: write what decides the match (seed, level, settings, "
+                                     "every frame time and pointer sample, taps) to FILE, for --replay");
+    app.add_option("--replay", options.replayPath,
+                   "Play a recording made with --record (or the replay in a crash report) headless and print the "
+                   "summary; exit 1 when it ends at another stateHash than the recorded one")
+        ->excludes(recordOpt, dragOpt, dragFileOpt, framesOpt, secondsOpt, levelOpt)
+        ->excludes("--autoplay")
+        ->excludes(campaignOpt)
+        ->excludes("--seed")
+        ->excludes("--dt");
     auto* screenshotOpt =
         app.add_option("--screenshot", options.screenshotPath,
                        "Play --frames frames (default 60) or up to --at off the screen and write the last one to "
                        "FILE as PNG; needs a display (xvfb-run gives one)");
+    screenshotOpt->excludes(recordOpt);
     app.add_option("--scene", options.scene,
                    "Screen to start on: menu (default), shop, settings (both reached by tapping the menu's own "
                    "controls) or game (the stored or --level level, started by the menu's start control)")

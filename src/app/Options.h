@@ -47,6 +47,8 @@ struct Options {
     std::string drag;                     // scripted pointer for the player's crowd, "t:x,y;...;t:up"
     bool autoplay = false;                // the autoplay bot steers the player's crowd
     int campaign = 0;                     // play this many levels in a row through the menu; 0: one
+    std::string recordPath;               // write what decides the match here (headless or window)
+    std::string replayPath;               // play this recording (or crash report) back headless
 
     // On the screen.
     std::string screenshotPath;           // render frames off the screen and write the last one here (PNG)

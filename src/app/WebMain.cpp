@@ -18,6 +18,7 @@
 #include "AutoplayBot.h"
 #include "GameView.h"
 #include "HeadlessRunner.h"
+#include "Replay.h"
 #include "content/GameData.h"
 #include "ecs/components/Records.h"
 #include "ecs/frame/ECSGameController.h"
@@ -62,6 +63,7 @@ struct WebGame {
     std::uint64_t seed = 1;
     double lastFrameMs = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    App::MatchRecorder recorder;  // what throng_replay hands the page
 };
 
 WebGame* game = nullptr;
@@ -85,11 +87,13 @@ void FollowTyping(Engine& engine) {
     game->typing = true;
     if (std::optional<std::string> typed = Browser::TakeTyped()) {
         field->SetText(*typed);
+        game->recorder.SetText(*typed);
         // The field's limit may have cut it; the page shows what the game kept.
         if (text() != *typed) Browser::BeginTyping(text());
     }
     if (Browser::TakeTypingEnded()) {
         field->Focus(false);
+        game->recorder.Unfocus();
         Browser::EndTyping();
         game->typing = false;
     }
@@ -110,11 +114,15 @@ void Frame() {
     game->pointer.SetPixelsPerUnit(game->pixelsPerUnit);
 
     try {
+        game->recorder.BeginFrame(dt, engine.screen);
         engine.Frame(dt);
         // With the bot steering, the finger is sampled here for taps alone.
         const PointerState finger = game->bot ? game->pointer.Sample(engine.time.time) : engine.pointer;
         Vec2 at;
-        if (game->taps.Update(finger, &at)) TapAt(engine, at);
+        if (game->taps.Update(finger, &at)) {
+            TapAt(engine, at);
+            game->recorder.Tap(at);
+        }
         FollowTyping(engine);
         game->view->Draw(engine, canvas.pixels);
     } catch (const std::exception& e) {
@@ -152,6 +160,7 @@ bool Start() {
         game->bot = std::make_unique<App::AutoplayBot>(game->seed);
         services.pointer = game->bot.get();
     }
+    services.pointer = game->recorder.Pointer(services.pointer);
     game->engine = std::make_unique<Engine>(services, game->seed);
     if (game->bot) game->bot->Watch(*game->engine);
     game->view = std::make_unique<App::GameView>(kDataDir);
@@ -165,6 +174,11 @@ bool Start() {
     }
     Content::RegisterScenes(*game->engine, game->data);
     Browser::ListenForPointer(kCanvas, game->pointer);
+    game->recorder.Begin({.source = "browser",
+                          .seed = game->seed,
+                          .level = game->settings.GetInt("CurrentLevel", 0),
+                          .settings = App::SettingsObject(game->settings),
+                          .screen = game->engine->screen});
     game->engine->LoadSceneNow(Content::kMenuScene);
     return true;
 }
@@ -253,6 +267,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     const auto targets = TapTargets(engine);
     for (const auto& [key, value] : targets.items()) summary[key] = value;
     text = summary.dump();
+    return text.c_str();
+}
+
+// The match so far as a replay file (`throng --replay FILE` plays it), for
+// the page to offer as a download: see throngDownloadReplay in index.html.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_replay() {
+    static std::string text;
+    if (!game || !game->engine) return "";
+    text = game->recorder.Snapshot(App::StateHash(*game->engine));
     return text.c_str();
 }
 

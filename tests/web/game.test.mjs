@@ -3,10 +3,11 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { spawnSync } from 'node:child_process';
 import { after, before, beforeEach, describe, it } from 'node:test';
 
 import {
-  Fingers, artefacts, control, launchPhone, loadGame, phone, player, serve, snapshot, tapControl, toPage, waitFor,
+  Fingers, artefacts, control, launchPhone, repo, loadGame, phone, player, serve, snapshot, tapControl, toPage, waitFor,
   watchConsole,
 } from './phone.mjs';
 
@@ -138,6 +139,29 @@ describe('Throng in a phone browser', () => {
     }));
     assert.deepEqual(scroll, { x: 0, y: 0, zoom: 1, selected: '' });
     assert.ok(s0.settings.Vibration === 0);
+  });
+
+  it('hands over the match so far as a replay that the native program plays again', async () => {
+    // Both read between two frames, so they describe the same moment.
+    const { text, s } = await page.evaluate(() => ({
+      text: Module.ccall('throng_replay', 'string', [], []),
+      s: JSON.parse(Module.ccall('throng_snapshot', 'string', [], [])),
+    }));
+    const lines = text.trimEnd().split('\n').map((l) => JSON.parse(l));
+    assert.equal(lines[0].throng, 'replay');
+    assert.equal(lines[0].source, 'browser');
+    assert.equal(lines[0].seed, seed);
+    assert.deepEqual(lines.at(-1).end, { frames: s.frames, stateHash: s.stateHash });
+    const file = path.join(artefacts, 'browser-replay.jsonl');
+    fs.writeFileSync(file, text);
+    // The native program, when this machine has built it, plays the same match.
+    const native = ['release', 'dev'].map((b) => path.join(repo, 'build', b, 'throng')).find((f) => fs.existsSync(f));
+    if (!native) return;
+    const run = spawnSync(native, ['--replay', file, '--settings', path.join(artefacts, 'replay-settings.json')],
+                          { encoding: 'utf8' });
+    assert.notEqual(run.status, 2, run.stderr);
+    const replayed = JSON.parse(run.stdout);
+    for (const key of ['frames', 'result', 'kills', 'crowds', 'neutrals', 'stats']) assert.deepEqual(replayed[key], s[key], key);
   });
 
   it('plays to the result screen with the autoplay bot steering, and taps back to the menu', async () => {
