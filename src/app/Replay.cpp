@@ -202,7 +202,10 @@ void SetCrashRecorder(const MatchRecorder* recorder) { crashRecorder.store(recor
 const MatchRecorder* CrashRecorder() { return crashRecorder.load(std::memory_order_acquire); }
 
 nlohmann::json SettingsObject(const JsonObjectSettings& store) {
-    nlohmann::json value = nlohmann::json::parse(store.StoredText(), nullptr, false);
+    std::string problem;
+    const std::optional<std::string> text = store.StoredText(&problem);
+    if (!text) return nlohmann::json::object();
+    nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
     return value.is_object() ? value : nlohmann::json::object();
 }
 
