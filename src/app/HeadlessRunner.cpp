@@ -168,7 +168,8 @@ struct LevelRun {
     double gameSeconds = 0;
 };
 
-// Taps the first control on screen bound to `operation`, as a player would.
+}  // namespace
+
 bool TapControl(Engine& engine, std::string_view operation) {
     for (ObjectRef ref : engine.scene.Objects()) {
         const SceneObject& o = engine.scene.Get(ref);
@@ -180,6 +181,8 @@ bool TapControl(Engine& engine, std::string_view operation) {
     }
     return false;
 }
+
+namespace {
 
 int KillsOf(Ecs::ECSGameController* controller) {
     if (!controller || !controller->world) return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,10 @@ bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::Gam
 
 // The summary of a running or finished game scene.
 nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, int level, double wallSeconds);
+
+// Taps the first control on screen bound to `operation`, as a player would;
+// false when none is shown.
+bool TapControl(Platform::Engine& engine, std::string_view operation);
 
 // "running", "win" or "lose".
 std::string MatchResult(Platform::Engine& engine);
