@@ -232,7 +232,7 @@ describe('The page in fixed-step mode plays the headless match', () => {
     page = browser.page;
     // The engine keeps the headless runner's screen in this mode; a small
     // canvas draws the frames quickly.
-    await page.setViewportSize({ width: 270, height: 480 });
+    await page.setViewportSize({ width: 135, height: 240 });
     consoleLog = watchConsole(page);
     await page.route('**/blank', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html>' }));
   });
@@ -253,11 +253,12 @@ describe('The page in fixed-step mode plays the headless match', () => {
                           timeoutMs)).fixedStepEnd;
   }
 
-  // Seeds with short level-0 matches, so the page's 60 frames a second end soon.
+  // Seeds with short level-0 matches (a win and a loss), so the page's 60
+  // frames a second end soon.
   // The page is compared with the WebAssembly runner: the desktop's C library
   // rounds some float sines and cosines of the crowds' rings differently in
   // the last bit, which the desktop's stateHash sees (every other field agrees).
-  for (const seed of [9, 11]) {
+  for (const seed of [9, 53]) {
     it(`ends an autoplayed match of seed ${seed} as the headless runner does`, async () => {
       const args = ['--autoplay', '--seed', String(seed)];
       const runner = headless(args, { wasm: true });
