@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web-deps fuzz-deps play test bench build release web serve test-web fuzz clean
+.PHONY: deps web-deps fuzz-deps play test bench build release web headless-web serve test-web fuzz clean
 
 deps:
 	./scripts/install-deps
@@ -49,14 +49,22 @@ web: web-deps
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 	@./scripts/web-size build/web
 
+# The headless runner built to WebAssembly, one file run by Node:
+#   node build/web-cmake/throng-headless.js --headless --autoplay --seed 1
+# plays the match the desktop program plays, to the same stateHash.
+headless-web: web-deps
+	NODE_PATH=/usr/share/nodejs cmake --preset web -DTHRONG_WERROR=$(WERROR)
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) --target throng_headless
+
 # For a phone or a browser on this machine; loopback only.
 PORT ?= 8000
 serve: web
 	@echo "Throng at http://127.0.0.1:$(PORT)/ (Ctrl-C stops)"
 	cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
 
-# Plays the browser build in headless Chromium with a phone's touch screen.
-test-web: web
+# Plays the browser build in headless Chromium with a phone's touch screen;
+# the fixed-step matches are compared with the desktop build's headless runs.
+test-web: web build
 	cd tests/web && node --test --test-reporter=spec
 
 clean:

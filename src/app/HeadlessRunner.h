@@ -27,12 +27,12 @@ bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::Gam
 // The summary of a running or finished game scene.
 nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, int level, double wallSeconds);
 
-// "running", "win" or "lose".
-std::string MatchResult(Platform::Engine& engine);
-
 // Taps the first control on screen bound to `operation`, as a player would;
 // false when none is shown.
 bool TapControl(Platform::Engine& engine, std::string_view operation);
+
+// "running", "win" or "lose".
+std::string MatchResult(Platform::Engine& engine);
 
 // Hash over every entity's records and every object's transform.
 std::uint64_t StateHash(Platform::Engine& engine);

@@ -3,6 +3,7 @@
 // in local storage, haptics through vibration and analytics on the console.
 // ?seed=N fixes the random generator; ?autoplay=1 hands the player's crowd to
 // the autoplay bot, while taps on the screen still reach the controls.
+// ?fixedStep=1 plays the match `throng --headless` plays (see FixedStep below).
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "GameView.h"
 #include "HeadlessRunner.h"
 #include "Replay.h"
+#include "PointerInput.h"
 #include "content/GameData.h"
 #include "ecs/components/Records.h"
 #include "ecs/frame/ECSGameController.h"
@@ -44,9 +46,31 @@ constexpr const char* kDataDir = "/data";  // where the packed data is mounted
 // that no one can see.
 constexpr double kMaxPixelRatio = 2.0;
 
+// ?fixedStep=1: every animation frame advances 1/60 s of game time, the
+// engine keeps the reference screen the headless runner uses (the picture is
+// scaled to the canvas), and the page starts the level as the headless runner
+// does: one menu frame, then a tap on the start control. At the frame where
+// `throng --headless` would stop (the result shows, `?frames=N` frames are
+// run, or its time is up) the summary is kept for the snapshot's
+// "fixedStepEnd"; the game itself goes on. `?drag=SCRIPT` steers with the
+// headless runner's scripted pointer. So `?seed=N&autoplay=1&fixedStep=1`
+// ends with the stateHash of `throng --headless --autoplay --seed N` on the
+// same stored level.
+struct FixedStep {
+    bool on = false;
+    std::optional<std::int64_t> frameLimit;  // ?frames=N
+    double seconds = 60;                     // the headless runner's default time
+    int storedLevel = 0;                     // "CurrentLevel" as the page started
+    std::int64_t frames = 0;
+    bool started = false;
+    nlohmann::ordered_json end;  // the summary where the headless runner stops; null until then
+};
+
 struct WebGame {
     BrowserPointer pointer;
     std::unique_ptr<App::AutoplayBot> bot;  // steers instead of the finger when asked for
+    std::optional<ScriptedPointer> script;   // ?drag=: steers instead of the finger
+    FixedStep fixed;
     Browser::LocalStorage storage;
     BrowserSettingsStore settings{storage, "throng.settings",
                                   [](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Warn, line); }};
@@ -99,10 +123,29 @@ void FollowTyping(Engine& engine) {
     }
 }
 
+// After each frame of the fixed-step mode: the start tap, and the summary
+// kept where the headless runner would stop.
+void FollowHeadlessRun(Engine& engine) {
+    FixedStep& fixed = game->fixed;
+    ++fixed.frames;
+    if (!fixed.started) {
+        fixed.started = true;
+        if (!App::TapControl(engine, "StartLevel"))
+            Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: the menu shows no control bound to StartLevel");
+        return;
+    }
+    if (!fixed.end.is_null()) return;
+    const bool stop = fixed.frameLimit ? fixed.frames >= *fixed.frameLimit
+                                       : engine.time.time + 1e-9 >= fixed.seconds;
+    if (stop || App::MatchResult(engine) != "running")
+        fixed.end = App::Summarise(engine, game->seed, fixed.storedLevel, 0);
+}
+
 void Frame() {
     const double now = emscripten_get_now();
     // The engine clamps a long gap (a tab in the background) to a tenth of a second.
-    const float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.0f / 60.0f;
+    float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.0f / 60.0f;
+    if (game->fixed.on) dt = 1.0f / 60.0f;  // as the headless runner's default --dt
     game->lastFrameMs = now;
 
     // Every frame, so a turn of the phone or a resized window is followed at once.
@@ -110,14 +153,19 @@ void Frame() {
     Engine& engine = *game->engine;
     game->canvas = canvas;
     game->pixelsPerUnit = App::GameView::Fit(engine, canvas.pixels);
+    // Labels that follow the crowds and the interface's centring are placed in
+    // screen pixels, which the state hash covers.
+    if (game->fixed.on) engine.screen = engine.canvasReference;
     game->pointer.SetCanvasSize(canvas.css, canvas.pixels);
     game->pointer.SetPixelsPerUnit(game->pixelsPerUnit);
 
     try {
         game->recorder.BeginFrame(dt, engine.screen);
         engine.Frame(dt);
-        // With the bot steering, the finger is sampled here for taps alone.
-        const PointerState finger = game->bot ? game->pointer.Sample(engine.time.time) : engine.pointer;
+        if (game->fixed.on) FollowHeadlessRun(engine);
+        // With the bot or a script steering, the finger is sampled here for taps alone.
+        const PointerState finger =
+            game->bot || game->script ? game->pointer.Sample(engine.time.time) : engine.pointer;
         Vec2 at;
         if (game->taps.Update(finger, &at)) {
             TapAt(engine, at);
@@ -159,6 +207,26 @@ bool Start() {
     if (Browser::QueryParameter("autoplay") == "1") {
         game->bot = std::make_unique<App::AutoplayBot>(game->seed);
         services.pointer = game->bot.get();
+    } else if (const std::string drag = Browser::QueryParameter("drag"); !drag.empty()) {
+        std::string error;
+        game->script = ScriptedPointer::Parse(drag, &error);
+        if (!game->script) {
+            Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: ?drag=: " + error);
+            return false;
+        }
+        services.pointer = &*game->script;
+    }
+    FixedStep& fixed = game->fixed;
+    fixed.on = Browser::QueryParameter("fixedStep") == "1";
+    if (fixed.on && game->bot) fixed.seconds = App::kAutoplaySeconds;
+    if (const std::string frames = Browser::QueryParameter("frames"); fixed.on && !frames.empty()) {
+        char* end = nullptr;
+        const long long n = std::strtoll(frames.c_str(), &end, 10);
+        if (*end != '\0' || n < 1) {
+            Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: ?frames= must be a whole number of frames, 1 or more");
+            return false;
+        }
+        fixed.frameLimit = n;
     }
     services.pointer = game->recorder.Pointer(services.pointer);
     game->engine = std::make_unique<Engine>(services, game->seed);
@@ -179,6 +247,7 @@ bool Start() {
                           .level = game->settings.GetInt("CurrentLevel", 0),
                           .settings = App::SettingsObject(game->settings),
                           .screen = game->engine->screen});
+    fixed.storedLevel = game->engine->settings().GetInt("CurrentLevel", 0);
     game->engine->LoadSceneNow(Content::kMenuScene);
     return true;
 }
@@ -264,6 +333,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
                            {"AoeCircles", settings.GetInt("AoeCircles", 0)},
                            {"AoeCirclesPlayer", settings.GetInt("AoeCirclesPlayer", 1)}};
     summary["neutralsAt"] = NeutralPositions(engine);
+    summary["fixedStepEnd"] = game->fixed.end;
     const auto targets = TapTargets(engine);
     for (const auto& [key, value] : targets.items()) summary[key] = value;
     text = summary.dump();

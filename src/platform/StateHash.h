@@ -26,12 +26,23 @@ public:
             value_ *= 0x100000001b3ull;
         }
     }
+    // Every value goes in at a width fixed on every target, so the desktop
+    // (64-bit) and the browser (32-bit WebAssembly) hash the same state alike:
+    // long and unsigned long (and so std::size_t) go in as 64 bits, which is
+    // their width on the desktop.
     template <class T>
         requires std::is_arithmetic_v<T>
     void Scalar(T v) {
+        static_assert(!std::is_same_v<T, long double>, "long double differs in size and padding between targets");
         if constexpr (std::is_same_v<T, bool>) {
             unsigned char b = v ? 1 : 0;
             Bytes(&b, 1);
+        } else if constexpr (std::is_same_v<T, long> || std::is_same_v<T, long long>) {
+            const std::int64_t wide = v;
+            Bytes(&wide, sizeof wide);
+        } else if constexpr (std::is_same_v<T, unsigned long> || std::is_same_v<T, unsigned long long>) {
+            const std::uint64_t wide = v;
+            Bytes(&wide, sizeof wide);
         } else {
             Bytes(&v, sizeof v);
         }

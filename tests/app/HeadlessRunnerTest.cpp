@@ -252,3 +252,18 @@ TEST_F(HeadlessTest, ASettingsPathThatIsNotAFileIsRefused) {
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+
+// One short scripted match with its stateHash written down: a change to the
+// simulation, to what the hash covers or to how it is computed shows here
+// first. Change kPinnedHash only on purpose (authored data or game rules that
+// were meant to change), and say so in the commit. The browser test
+// (tests/web/game.test.mjs) plays the same match in the page's fixed-step mode
+// and checks the same value.
+TEST_F(HeadlessTest, PinnedScriptedMatchKeepsItsStateHash) {
+    constexpr const char* kPinnedHash = "be96d1540fd3246f";
+    const Result r = Exec("--headless --level 0 --seed 1 --frames 600 --drag '1:540,900;1.5:540,1200;4:800,1200;8:up'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["frames"], 600);
+    EXPECT_EQ(summary["stateHash"], kPinnedHash);
+}

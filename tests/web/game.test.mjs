@@ -1,9 +1,10 @@
 // The browser build played on a phone: touch, the canvas, stored progress,
 // analytics on the console, and pictures of what the player sees.
 import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
 import { after, before, beforeEach, describe, it } from 'node:test';
 
 import {
@@ -221,6 +222,90 @@ describe('Throng in a phone browser', () => {
     const again = consoleLog.lines.length;
     await loadGame(page, url());
     assert.equal(consoleLog.lines.slice(again).filter((l) => l.text.includes('throng.settings')).length, 0);
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+});
+
+// A headless run with a fresh settings file (stored level 0, as in a fresh
+// browser profile): by the desktop build `make build` leaves, or by the same
+// runner built to WebAssembly (`make web` leaves it), run by this Node.
+function headless(args, { wasm = false } = {}) {
+  const native = process.env.THRONG_NATIVE ?? path.join(repo, 'build', 'dev', 'throng');
+  const [program, pre] = wasm ? [process.execPath, [path.join(repo, 'build', 'web-cmake', 'throng-headless.js')]]
+                              : [native, []];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'throng-headless-'));
+  try {
+    const out = execFileSync(program, [...pre, '--headless', '--level', '0', ...args,
+                                       '--settings', path.join(dir, 's.json')],
+                             { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return JSON.parse(out);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const summaryKeys = ['seed', 'level', 'frames', 'gameSeconds', 'result', 'kills', 'crowds', 'neutrals', 'stats',
+                     'stateHash'];
+
+describe('The page in fixed-step mode plays the headless match', () => {
+  let server, browser, page, consoleLog;
+
+  before(async () => {
+    server = await serve();
+    browser = await launchPhone();
+    page = browser.page;
+    // The engine keeps the headless runner's screen in this mode; a small
+    // canvas draws the frames quickly.
+    await page.setViewportSize({ width: 135, height: 240 });
+    consoleLog = watchConsole(page);
+    await page.route('**/blank', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html>' }));
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  // The page's summary at the frame where `throng --headless` stops.
+  async function playToEnd(query, timeoutMs) {
+    // A won level is stored; every run starts from a fresh stored level 0,
+    // cleared from a page of the same origin where no game is running.
+    await page.goto(`${server.url}blank`);
+    await page.evaluate(() => localStorage.clear());
+    await page.goto(`${server.url}?fixedStep=1&${new URLSearchParams(query)}`);
+    return (await waitFor(page, `the end of the match (${JSON.stringify(query)})`, (s) => s.fixedStepEnd,
+                          timeoutMs)).fixedStepEnd;
+  }
+
+  // Seeds with short level-0 matches (a win and a loss), so the page's 60
+  // frames a second end soon.
+  // The page is compared with the WebAssembly runner: the desktop's C library
+  // rounds some float sines and cosines of the crowds' rings differently in
+  // the last bit, which the desktop's stateHash sees (every other field agrees).
+  for (const seed of [9, 53]) {
+    it(`ends an autoplayed match of seed ${seed} as the headless runner does`, async () => {
+      const args = ['--autoplay', '--seed', String(seed)];
+      const runner = headless(args, { wasm: true });
+      const web = await playToEnd({ seed, autoplay: 1 }, 150000);
+      for (const key of summaryKeys) assert.deepEqual(web[key], runner[key], key);
+      assert.notEqual(web.result, 'running');
+      const native = headless(args);
+      for (const key of summaryKeys.filter((k) => k !== 'stateHash')) assert.deepEqual(web[key], native[key], key);
+      assert.deepEqual(consoleLog.errors(), []);
+    });
+  }
+
+  it('ends the scripted match the desktop test pins with the pinned stateHash', async () => {
+    // The same match and value as PinnedScriptedMatchKeepsItsStateHash in
+    // tests/app/HeadlessRunnerTest.cpp: change both together, on purpose only.
+    const pinned = 'be96d1540fd3246f';
+    const drag = '1:540,900;1.5:540,1200;4:800,1200;8:up';
+    const web = await playToEnd({ seed: 1, frames: 600, drag }, 60000);
+    assert.equal(web.frames, 600);
+    assert.equal(web.stateHash, pinned);
+    const args = ['--seed', '1', '--frames', '600', '--drag', drag];
+    assert.equal(headless(args).stateHash, pinned);
+    assert.equal(headless(args, { wasm: true }).stateHash, pinned);
     assert.deepEqual(consoleLog.errors(), []);
   });
 });

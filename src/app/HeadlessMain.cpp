@@ -1,0 +1,21 @@
+// The headless runner alone, for a build with no window: the WebAssembly
+// build run under Node plays the same matches as the desktop program's
+// --headless and --validate-data, so the two can be compared field by field.
+
+#include <exception>
+#include <iostream>
+
+#include "HeadlessRunner.h"
+#include "Options.h"
+
+int main(int argc, char** argv) {
+    App::Options options;
+    if (auto code = App::ParseCommandLine(argc, argv, options)) return *code;
+    try {
+        if (options.validateData) return App::ValidateData(options, std::cout, std::cerr);
+        return App::RunHeadless(options, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "throng: " << e.what() << "\n";
+        return 1;
+    }
+}
