@@ -93,8 +93,8 @@ Vec2 Normalized(Vec2 v) {
 }
 
 Vec2 Rotated(Vec2 v, float radians) {
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
+    const float c = Platform::Cos(radians);
+    const float s = Platform::Sin(radians);
     return Vec2(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 

@@ -2,6 +2,7 @@
 // Plain IEEE float math only: the simulation must give the same bits on every build.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -28,5 +29,19 @@ struct Color32 {
 };
 
 inline Quat IdentityRotation() { return Quat(1, 0, 0, 0); }
+
+// Sine, cosine, tangent and arc tangent for the simulation. The C libraries'
+// float versions round some results differently in the last bit (the
+// desktop's and the browser's disagree), the double versions rounded to float
+// agree, so the same match hashes alike on both.
+inline float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+inline float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
+inline float Atan(float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }
+// glm::angleAxis with the sine and cosine above; `axis` of unit length.
+inline Quat AngleAxis(float radians, Vec3 axis) {
+    const float s = Sin(radians * 0.5f);
+    return Quat(Cos(radians * 0.5f), axis.x * s, axis.y * s, axis.z * s);
+}
 
 }  // namespace Platform

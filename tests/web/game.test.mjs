@@ -279,9 +279,8 @@ describe('The page in fixed-step mode plays the headless match', () => {
 
   // Seeds with short level-0 matches (a win and a loss), so the page's 60
   // frames a second end soon.
-  // The page is compared with the WebAssembly runner: the desktop's C library
-  // rounds some float sines and cosines of the crowds' rings differently in
-  // the last bit, which the desktop's stateHash sees (every other field agrees).
+  // The page is compared with the WebAssembly runner and with the desktop build,
+  // every field of the summary, stateHash included.
   for (const seed of [9, 53]) {
     it(`ends an autoplayed match of seed ${seed} as the headless runner does`, async () => {
       const args = ['--autoplay', '--seed', String(seed)];
@@ -290,7 +289,7 @@ describe('The page in fixed-step mode plays the headless match', () => {
       for (const key of summaryKeys) assert.deepEqual(web[key], runner[key], key);
       assert.notEqual(web.result, 'running');
       const native = headless(args);
-      for (const key of summaryKeys.filter((k) => k !== 'stateHash')) assert.deepEqual(web[key], native[key], key);
+      for (const key of summaryKeys) assert.deepEqual(web[key], native[key], key);
       assert.deepEqual(consoleLog.errors(), []);
     });
   }

@@ -14,15 +14,15 @@ constexpr float kNarrowestAspect = 9.0f / 16.0f;
 
 // 1 / tan(half the vertical field of view).
 float FocalLength(const Camera& camera, float aspect) {
-    return 1.0f / std::tan(glm::radians(VerticalFieldOfView(camera, aspect)) * 0.5f);
+    return 1.0f / Tan(glm::radians(VerticalFieldOfView(camera, aspect)) * 0.5f);
 }
 
 }  // namespace
 
 float VerticalFieldOfView(const Camera& camera, float aspect) {
     if (!(aspect > 0) || aspect >= kNarrowestAspect) return camera.fieldOfView;
-    const float halfHeight = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * kNarrowestAspect / aspect;
-    return glm::degrees(2.0f * std::atan(halfHeight));
+    const float halfHeight = Tan(glm::radians(camera.fieldOfView) * 0.5f) * kNarrowestAspect / aspect;
+    return glm::degrees(2.0f * Atan(halfHeight));
 }
 
 Mat4 ViewMatrix(const Scene& scene, ObjectRef camera) {

@@ -220,7 +220,7 @@ void Scene::Translate(ObjectRef ref, Vec3 delta, Space space) {
 
 void Scene::Rotate(ObjectRef ref, Vec3 axis, float degrees, Space space) {
     if (glm::length(axis) == 0.0f) return;
-    Quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    Quat turn = AngleAxis(glm::radians(degrees), glm::normalize(axis));
     SceneObject& o = Get(ref);
     if (space == Space::Self)
         o.localRotation = glm::normalize(o.localRotation * turn);

@@ -48,7 +48,7 @@ void UnitColumnSystem::LayOut(Entity crowd, ObjectRef leader, int units, bool is
         const float degrees = 360 / n * static_cast<float>(i);
         const float d = degrees * std::numbers::pi_v<float> / 180;
         scene.SetLocalPosition(scene.Child(leader, static_cast<std::size_t>(i)),
-                               Vec3(std::cos(d) * radius, 0, std::sin(d) * radius));
+                               Vec3(Platform::Cos(d) * radius, 0, Platform::Sin(d) * radius));
     }
     if (isPlayer) _world->Get<CameraCountEvent>(_world->NewEntity()).unitsCount = units;
     _world->Del<UnitsChangedEvent>(crowd);
