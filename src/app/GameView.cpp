@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "HeadlessRunner.h"
 #include "content/DataFile.h"
 #include "content/GameData.h"
 #include "ui/CanvasItems.h"
@@ -72,15 +73,7 @@ bool EnterScene(Engine& engine, const std::string& scene) {
     if (control.empty()) return true;
     // The menu starts in its first frame; then the control is tapped, as a player would.
     engine.Frame(1.0f / 60.0f);
-    for (ObjectRef ref : engine.scene.Objects()) {
-        const SceneObject& o = engine.scene.Get(ref);
-        if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
-        if (auto* button = engine.GetBehaviour<Button>(ref); button && button->operation == control) {
-            DeliverTap(engine, ref);
-            return true;
-        }
-    }
-    return false;
+    return TapControl(engine, control);
 }
 
 }  // namespace App

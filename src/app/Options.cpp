@@ -70,41 +70,12 @@ bool ParseSeconds(const std::string& text, double& out) { return ParseDecimal(te
 
 // Refuses a pointer script that is not a regular file (a FIFO would block, a
 // device never end) or is larger than any script a person or tool writes.
-constexpr long long kMaxDragFileBytes = 4 << 20;
+constexpr std::size_t kMaxDragFileBytes = std::size_t{4} << 20;
 std::optional<std::string> ReadDragFile(const std::string& path, std::string& reason) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = "not a regular file";
-    } else {
-        text.emplace();
-        char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n == 0) break;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                reason = std::strerror(errno);
-                text.reset();
-                break;
-            }
-            text->append(buffer, static_cast<std::size_t>(n));
-            if (static_cast<long long>(text->size()) > kMaxDragFileBytes) {  // it may grow while read
-                reason = "larger than " + std::to_string(kMaxDragFileBytes) + " bytes";
-                text.reset();
-                break;
-            }
-        }
-    }
-    ::close(fd);
+    using Platform::Files::Refusal;
+    Refusal refusal = Refusal::None;
+    std::optional<std::string> text = Platform::Files::ReadRegular(path, kMaxDragFileBytes, &reason, &refusal);
+    if (refusal == Refusal::Folder || refusal == Refusal::NotRegular) reason = "not a regular file";
     return text;
 }
 

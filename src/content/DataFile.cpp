@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Files.h"
+
 namespace Content {
 
 namespace fs = std::filesystem;
@@ -148,49 +150,17 @@ std::optional<std::string> ReadDataFile(const fs::path& dataDir, const fs::path&
         reason = "leads outside the data directory (to " + target.string() + ")";
         return std::nullopt;
     }
-    // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting.
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-        return std::nullopt;
+    std::string error;
+    using Platform::Files::Refusal;
+    Refusal refusal = Refusal::None;
+    std::optional<std::string> contents = Platform::Files::ReadRegular(target, maxBytes, &error, &refusal);
+    switch (refusal) {
+        case Refusal::None: break;
+        case Refusal::Folder: reason = "is a folder, not a file"; break;
+        case Refusal::NotRegular: reason = "is not a regular file (a FIFO, a device or a socket)"; break;
+        case Refusal::TooLarge: reason = "is larger than the limit of " + Mebibytes(maxBytes) + " for a data file"; break;
+        case Refusal::Unreadable: reason = "cannot read: " + error; break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file (a FIFO, a device or a socket)";
-        ::close(fd);
-        return std::nullopt;
-    }
-    const std::string tooLarge = "is larger than the limit of " + Mebibytes(maxBytes) + " for a data file";
-    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
-        reason = tooLarge + " (" + std::to_string(st.st_size) + " bytes)";
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Read at most one byte past the limit: a file that grows meanwhile is refused too.
-    std::string contents;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = std::string("cannot read: ") + std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-        if (contents.size() > maxBytes) {
-            reason = tooLarge;
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
     return contents;
 }
 

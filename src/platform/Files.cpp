@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -83,6 +84,22 @@ std::uint64_t Unpredictable() {
 
 std::string TemporaryPrefix(const std::filesystem::path& path) { return path.filename().string() + ".tmp."; }
 
+// Appends what is left of `fd` to `out`: 0, an errno value, or EFBIG once `out`
+// holds more than maxBytes.
+int ReadToEnd(int fd, std::size_t maxBytes, std::string& out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return 0;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) return EFBIG;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> ReadAll(const std::filesystem::path& path, std::string* error) {
@@ -92,62 +109,49 @@ std::optional<std::string> ReadAll(const std::filesystem::path& path, std::strin
         return std::nullopt;
     }
     std::string contents;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            if (error) *error = Describe(err);
-            return std::nullopt;
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
+    const int err = ReadToEnd(fd, std::numeric_limits<std::size_t>::max(), contents);
     ::close(fd);
-    return contents;
+    if (err == 0) return contents;
+    if (error) *error = Describe(err);
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadRegular(const std::filesystem::path& path, std::size_t maxBytes, std::string* error) {
-    const auto refuse = [error](std::string why) -> std::optional<std::string> {
+    return ReadRegular(path, maxBytes, error, nullptr);
+}
+
+std::optional<std::string> ReadRegular(const std::filesystem::path& path, std::size_t maxBytes, std::string* error,
+                                       Refusal* refusal) {
+    if (refusal) *refusal = Refusal::None;
+    const auto refuse = [error, refusal](std::string why, Refusal kind = Refusal::Unreadable) -> std::optional<std::string> {
         if (error) *error = std::move(why);
+        if (refusal) *refusal = kind;
         return std::nullopt;
     };
+    const auto kindOf = [](mode_t mode) { return S_ISDIR(mode) ? Refusal::Folder : Refusal::NotRegular; };
     // Looked at before opening too: opening some devices has effects of its own.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return refuse(Describe(errno));
-    if (!S_ISREG(info.st_mode)) return refuse(DescribeType(info.st_mode));
+    if (!S_ISREG(info.st_mode)) return refuse(DescribeType(info.st_mode), kindOf(info.st_mode));
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return refuse(Describe(errno));
     // And after, in case something else was swapped in between.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int err = errno;
         ::close(fd);
-        return refuse(S_ISREG(info.st_mode) ? Describe(errno) : DescribeType(info.st_mode));
+        if (S_ISREG(info.st_mode)) return refuse(Describe(err));
+        return refuse(DescribeType(info.st_mode), kindOf(info.st_mode));
     }
     const std::string tooBig = "larger than " + std::to_string(maxBytes) + " bytes";
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         ::close(fd);
-        return refuse(tooBig);
+        return refuse(tooBig, Refusal::TooLarge);
     }
     std::string contents;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return refuse(Describe(err));
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-        if (contents.size() > maxBytes) {  // grew while being read
-            ::close(fd);
-            return refuse(tooBig);
-        }
-    }
+    const int err = ReadToEnd(fd, maxBytes, contents);
     ::close(fd);
+    if (err == EFBIG) return refuse(tooBig, Refusal::TooLarge);  // it grew while being read
+    if (err != 0) return refuse(Describe(err));
     return contents;
 }
 

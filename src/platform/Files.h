@@ -18,6 +18,16 @@ std::optional<std::string> ReadAll(const std::filesystem::path& path, std::strin
 // than 1048576 bytes", a strerror text). Never waits on a FIFO and never reads
 // a device, so a hostile path cannot hang the caller or exhaust its memory.
 std::optional<std::string> ReadRegular(const std::filesystem::path& path, std::size_t maxBytes, std::string* error);
+// Why ReadRegular refused, for callers that word it their own way.
+enum class Refusal {
+    None,
+    Unreadable,  // missing, no permission, an I/O error: *error has the system's words
+    Folder,
+    NotRegular,  // a FIFO, a device or a socket
+    TooLarge,
+};
+std::optional<std::string> ReadRegular(const std::filesystem::path& path, std::size_t maxBytes, std::string* error,
+                                       Refusal* refusal);
 
 // What is at path, when it exists and is something other than a regular file
 // (links followed): "is a directory", "is a FIFO", "is a device", "is a socket".
