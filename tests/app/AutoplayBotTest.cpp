@@ -16,6 +16,7 @@
 #include "ecs/frame/ECSGameController.h"
 #include "ecs/frame/GameBehaviours.h"
 #include "ecs/systems/movement/PlayerControllerSystem.h"
+#include "support/BotGame.h"
 #include "support/TempDir.h"
 
 using namespace Platform;
@@ -101,34 +102,7 @@ private:
     int nextId_ = 1;
 };
 
-// The bundled game with the bot as its pointer, a level started as the menu starts it.
-class BotGame {
-public:
-    BotGame(int level, std::uint64_t seed) : bot(seed), engine(Services(), seed) {
-        settings.SetInt("CurrentLevel", level);
-        bot.Watch(engine);
-        BehaviourRegistry registry;
-        Ecs::RegisterGameBehaviours(registry);
-        Content::DataErrors errors;
-        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
-            throw std::runtime_error("the bundled data does not load");
-        Content::RegisterScenes(engine, data);
-        engine.LoadSceneNow(Content::kMenuScene);
-        Content::StartLevel(engine, data.levelsRandom.at(static_cast<std::size_t>(level)));
-    }
-
-    void Play(float seconds) {
-        for (float t = 0; t < seconds && App::MatchResult(engine) == "running"; t += kFrame) engine.Frame(kFrame);
-    }
-
-    MemorySettingsStore settings;
-    App::AutoplayBot bot;
-    Engine engine;
-    Content::GameData data;
-
-private:
-    EngineServices Services() { return {.settings = &settings, .pointer = &bot}; }
-};
+using TestSupport::BotGame;
 
 Vec3 Flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 

@@ -13,6 +13,7 @@
 #include "ecs/frame/ECSGameController.h"
 #include "ecs/frame/GameBehaviours.h"
 #include "render/FrameBuilder.h"
+#include "support/BotGame.h"
 
 using namespace Platform;
 
@@ -63,27 +64,7 @@ public:
     App::MatchPresenter presenter;
 };
 
-// The bundled game, a level started as the menu starts it, the bot playing.
-class BotGame {
-public:
-    BotGame(int level, std::uint64_t seed) : bot(seed), engine(EngineServices{.settings = &settings, .pointer = &bot}, seed) {
-        settings.SetInt("CurrentLevel", level);
-        bot.Watch(engine);
-        BehaviourRegistry registry;
-        Ecs::RegisterGameBehaviours(registry);
-        Content::DataErrors errors;
-        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
-            throw std::runtime_error("the bundled data does not load");
-        Content::RegisterScenes(engine, data);
-        engine.LoadSceneNow(Content::kMenuScene);
-        Content::StartLevel(engine, data.levelsRandom.at(static_cast<std::size_t>(level)));
-    }
-
-    MemorySettingsStore settings;
-    App::AutoplayBot bot;
-    Engine engine;
-    Content::GameData data;
-};
+using TestSupport::BotGame;
 
 }  // namespace
 

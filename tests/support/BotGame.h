@@ -1,0 +1,49 @@
+// The bundled game with the autoplay bot as its pointer, a level started as the
+// menu starts it: for tests that watch whole matches.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <stdexcept>
+
+#include "app/AutoplayBot.h"
+#include "app/HeadlessRunner.h"
+#include "content/GameData.h"
+#include "ecs/frame/GameBehaviours.h"
+#include "SettingsStore.h"
+#include "scene/BehaviourRegistry.h"
+#include "scene/Engine.h"
+
+namespace TestSupport {
+
+class BotGame {
+public:
+    BotGame(int level, std::uint64_t seed) : bot(seed), engine(Services(), seed) {
+        settings.SetInt("CurrentLevel", level);
+        bot.Watch(engine);
+        Platform::BehaviourRegistry registry;
+        Ecs::RegisterGameBehaviours(registry);
+        Content::DataErrors errors;
+        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
+            throw std::runtime_error("the bundled data does not load");
+        Content::RegisterScenes(engine, data);
+        engine.LoadSceneNow(Content::kMenuScene);
+        Content::StartLevel(engine, data.levelsRandom.at(static_cast<std::size_t>(level)));
+    }
+
+    // Plays on at 60 frames a second for `seconds` of game time, or until the level ends.
+    void Play(float seconds) {
+        constexpr float kFrame = 1.0f / 60;
+        for (float t = 0; t < seconds && App::MatchResult(engine) == "running"; t += kFrame) engine.Frame(kFrame);
+    }
+
+    Platform::MemorySettingsStore settings;
+    App::AutoplayBot bot;
+    Platform::Engine engine;
+    Content::GameData data;
+
+private:
+    Platform::EngineServices Services() { return {.settings = &settings, .pointer = &bot}; }
+};
+
+}  // namespace TestSupport
