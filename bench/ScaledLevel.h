@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "content/GameData.h"
-#include "ecs/frame/GameBehaviours.h"
-#include "ecs/frame/Providers.h"
-#include "scene/Engine.h"
+#include "content/GameBehaviours.h"
+#include "game/frame/Providers.h"
+#include "platform/scene/Engine.h"
 
 namespace Bench {
 

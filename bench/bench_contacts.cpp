@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Random.h"
-#include "physics/Physics.h"
-#include "scene/Engine.h"
+#include "platform/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 

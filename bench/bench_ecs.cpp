@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "ecs/EcsFilter.h"
-#include "ecs/EcsPool.h"
-#include "ecs/EcsRecordType.h"
-#include "ecs/EcsWorld.h"
+#include "platform/ecs/EcsFilter.h"
+#include "platform/ecs/EcsPool.h"
+#include "platform/ecs/EcsRecordType.h"
+#include "platform/ecs/EcsWorld.h"
 
 namespace {
 

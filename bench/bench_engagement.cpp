@@ -20,14 +20,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "../tests/ecs/systems/combat/EngagementReference.h"
-#include "Random.h"
-#include "ecs/EcsSystems.h"
-#include "ecs/EcsWorld.h"
-#include "ecs/components/Records.h"
-#include "ecs/systems/combat/CheckClosePlayersSystem.h"
-#include "ecs/systems/combat/EngagementSearch.h"
-#include "scene/Engine.h"
+#include "game/systems/combat/EngagementReference.h"
+#include "platform/Random.h"
+#include "platform/ecs/EcsSystems.h"
+#include "platform/ecs/EcsWorld.h"
+#include "game/components/Records.h"
+#include "game/systems/combat/CheckClosePlayersSystem.h"
+#include "game/systems/combat/EngagementSearch.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 

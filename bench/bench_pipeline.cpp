@@ -15,10 +15,10 @@
 
 #include "ScaledLevel.h"
 #include "content/GameData.h"
-#include "ecs/frame/ECSGameController.h"
-#include "ecs/frame/GameBehaviours.h"
-#include "ecs/frame/Providers.h"
-#include "scene/Engine.h"
+#include "game/frame/ECSGameController.h"
+#include "content/GameBehaviours.h"
+#include "game/frame/Providers.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "ScaledLevel.h"
 #include "app/MatchPresenter.h"
 #include "content/GameData.h"
-#include "ecs/frame/GameBehaviours.h"
-#include "ecs/frame/Providers.h"
-#include "render/FrameBuilder.h"
-#include "scene/Engine.h"
-#include "ui/CanvasItems.h"
+#include "content/GameBehaviours.h"
+#include "game/frame/Providers.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/CanvasItems.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AutoplayBot.h"
+#include "app/AutoplayBot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,10 +11,10 @@
 #include <iosfwd>
 #include <optional>
 
-#include "MatchView.h"
-#include "PointerInput.h"
-#include "Random.h"
-#include "scene/Engine.h"
+#include "app/MatchView.h"
+#include "platform/PointerInput.h"
+#include "platform/Random.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

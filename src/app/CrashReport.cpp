@@ -1,4 +1,4 @@
-#include "CrashReport.h"
+#include "app/CrashReport.h"
 
 #include <algorithm>
 #include <csignal>
@@ -17,7 +17,7 @@
 #include <execinfo.h>
 #endif
 
-#include "Replay.h"
+#include "app/Replay.h"
 
 namespace App {
 

@@ -1,4 +1,4 @@
-#include "DesktopRunner.h"
+#include "app/DesktopRunner.h"
 
 #include <chrono>
 #include <csignal>
@@ -6,14 +6,14 @@
 #include <iostream>
 #include <thread>
 
-#include "CrashReport.h"
-#include "GameView.h"
-#include "HeadlessRunner.h"
-#include "Paths.h"
-#include "Replay.h"
-#include "ui/Controls.h"
-#include "ui/Picking.h"
-#include "window/GlfwWindow.h"
+#include "app/CrashReport.h"
+#include "app/GameView.h"
+#include "app/HeadlessRunner.h"
+#include "platform/Paths.h"
+#include "app/Replay.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Picking.h"
+#include "platform/window/GlfwWindow.h"
 
 namespace App {
 

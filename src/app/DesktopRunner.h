@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "Options.h"
+#include "app/Options.h"
 
 namespace App {
 

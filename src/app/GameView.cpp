@@ -1,14 +1,14 @@
-#include "GameView.h"
+#include "app/GameView.h"
 
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
-#include "HeadlessRunner.h"
+#include "app/HeadlessRunner.h"
 #include "content/DataFile.h"
 #include "content/GameData.h"
-#include "ui/CanvasItems.h"
-#include "ui/Controls.h"
+#include "platform/ui/CanvasItems.h"
+#include "platform/ui/Controls.h"
 
 namespace App {
 

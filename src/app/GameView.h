@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "MatchPresenter.h"
-#include "gl/GlRenderer.h"
-#include "render/DrawList.h"
-#include "render/Font.h"
-#include "render/FrameBuilder.h"
-#include "scene/Engine.h"
+#include "app/MatchPresenter.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Font.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <iostream>
 
-#include "HeadlessRunner.h"
-#include "Options.h"
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
 
 int main(int argc, char** argv) {
     App::Options options;

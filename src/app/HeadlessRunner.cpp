@@ -1,4 +1,4 @@
-#include "HeadlessRunner.h"
+#include "app/HeadlessRunner.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,17 +9,17 @@
 
 #include <unistd.h>
 
-#include "AutoplayBot.h"
-#include "Files.h"
-#include "CrashReport.h"
-#include "MatchMeter.h"
-#include "Paths.h"
-#include "Replay.h"
+#include "app/AutoplayBot.h"
+#include "platform/Files.h"
+#include "app/CrashReport.h"
+#include "app/MatchMeter.h"
+#include "platform/Paths.h"
+#include "app/Replay.h"
 #include "content/GameData.h"
-#include "ecs/components/Records.h"
-#include "ecs/frame/ECSGameController.h"
-#include "ecs/frame/GameBehaviours.h"
-#include "ui/Controls.h"
+#include "game/components/Records.h"
+#include "game/frame/ECSGameController.h"
+#include "content/GameBehaviours.h"
+#include "platform/ui/Controls.h"
 
 namespace App {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Options.h"
+#include "app/Options.h"
 #include "content/GameData.h"
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

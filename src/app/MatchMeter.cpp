@@ -1,9 +1,9 @@
-#include "MatchMeter.h"
+#include "app/MatchMeter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ecs/components/Records.h"
+#include "game/components/Records.h"
 
 namespace App {
 

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Math.h"
-#include "ecs/EcsWorld.h"
-#include "scene/Engine.h"
+#include "platform/Math.h"
+#include "platform/ecs/EcsWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

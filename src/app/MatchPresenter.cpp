@@ -1,12 +1,12 @@
-#include "MatchPresenter.h"
+#include "app/MatchPresenter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "MatchView.h"
-#include "ecs/behaviours/UnitParentController.h"
-#include "ecs/components/Records.h"
+#include "app/MatchView.h"
+#include "game/behaviours/UnitParentController.h"
+#include "game/components/Records.h"
 
 namespace App {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "render/Overlay.h"
-#include "scene/Engine.h"
+#include "platform/render/Overlay.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

@@ -1,12 +1,12 @@
-#include "MatchView.h"
+#include "app/MatchView.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "ecs/behaviours/ChangeUnitTypeController.h"
-#include "ecs/components/Records.h"
-#include "ecs/frame/ECSGameController.h"
-#include "ecs/systems/movement/CrowdHeading.h"
+#include "game/behaviours/ChangeUnitTypeController.h"
+#include "game/components/Records.h"
+#include "game/frame/ECSGameController.h"
+#include "game/systems/movement/CrowdHeading.h"
 
 namespace App {
 

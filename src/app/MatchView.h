@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Math.h"
-#include "ecs/EcsEntity.h"
-#include "ecs/EcsWorld.h"
-#include "scene/Engine.h"
+#include "platform/Math.h"
+#include "platform/ecs/EcsEntity.h"
+#include "platform/ecs/EcsWorld.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "app/Options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,8 +18,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Files.h"
-#include "PointerInput.h"
+#include "platform/Files.h"
+#include "platform/PointerInput.h"
 
 namespace App {
 

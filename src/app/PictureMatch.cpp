@@ -1,16 +1,16 @@
-#include "PictureMatch.h"
+#include "app/PictureMatch.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 
-#include "GameView.h"
-#include "HeadlessRunner.h"
-#include "MatchView.h"
-#include "ecs/components/Records.h"
-#include "ui/CanvasItems.h"
-#include "ui/Controls.h"
+#include "app/GameView.h"
+#include "app/HeadlessRunner.h"
+#include "app/MatchView.h"
+#include "game/components/Records.h"
+#include "platform/ui/CanvasItems.h"
+#include "platform/ui/Controls.h"
 
 namespace App {
 

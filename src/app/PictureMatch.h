@@ -15,15 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Analytics.h"
-#include "AutoplayBot.h"
-#include "Haptics.h"
-#include "Log.h"
-#include "Options.h"
-#include "PointerInput.h"
-#include "SettingsStore.h"
+#include "platform/Analytics.h"
+#include "app/AutoplayBot.h"
+#include "platform/Haptics.h"
+#include "platform/Log.h"
+#include "app/Options.h"
+#include "platform/PointerInput.h"
+#include "platform/SettingsStore.h"
 #include "content/GameData.h"
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace App {
 

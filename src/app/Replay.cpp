@@ -1,4 +1,4 @@
-#include "Replay.h"
+#include "app/Replay.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,15 +9,15 @@
 
 #include <unistd.h>
 
-#include "Analytics.h"
-#include "Files.h"
-#include "Haptics.h"
-#include "HeadlessRunner.h"
-#include "Log.h"
-#include "SettingsStore.h"
+#include "platform/Analytics.h"
+#include "platform/Files.h"
+#include "platform/Haptics.h"
+#include "app/HeadlessRunner.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
 #include "content/GameData.h"
-#include "ui/Controls.h"
-#include "ui/Picking.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Picking.h"
 
 #ifndef THRONG_VERSION
 #define THRONG_VERSION "unknown"

@@ -26,9 +26,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Options.h"
-#include "PointerInput.h"
-#include "SettingsStore.h"
+#include "app/Options.h"
+#include "platform/PointerInput.h"
+#include "platform/SettingsStore.h"
 
 namespace App {
 

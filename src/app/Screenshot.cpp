@@ -1,15 +1,15 @@
-#include "Screenshot.h"
+#include "app/Screenshot.h"
 
 #include <exception>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
-#include "Files.h"
-#include "GameView.h"
-#include "PictureMatch.h"
-#include "render/Png.h"
-#include "window/GlfwWindow.h"
+#include "platform/Files.h"
+#include "app/GameView.h"
+#include "app/PictureMatch.h"
+#include "platform/render/Png.h"
+#include "platform/window/GlfwWindow.h"
 
 namespace App {
 

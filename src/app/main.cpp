@@ -1,14 +1,14 @@
 #include <exception>
 #include <iostream>
 
-#include "CrashReport.h"
-#include "DesktopRunner.h"
-#include "HeadlessRunner.h"
-#include "Options.h"
-#include "Paths.h"
-#include "Replay.h"
-#include "Screenshot.h"
-#include "window/GlfwWindow.h"
+#include "app/CrashReport.h"
+#include "app/DesktopRunner.h"
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "platform/Paths.h"
+#include "app/Replay.h"
+#include "app/Screenshot.h"
+#include "platform/window/GlfwWindow.h"
 
 int main(int argc, char** argv) {
     App::Options options;

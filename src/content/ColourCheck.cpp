@@ -1,4 +1,4 @@
-#include "ColourCheck.h"
+#include "content/ColourCheck.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "DataFile.h"
+#include "content/DataFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Files.h"
+#include "platform/Files.h"
 
 namespace Content {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DataError.h"
+#include "content/DataError.h"
 
 namespace Content {
 

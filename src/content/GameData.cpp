@@ -1,4 +1,4 @@
-#include "GameData.h"
+#include "content/GameData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ColourCheck.h"
-#include "DataFile.h"
-#include "JsonFieldReader.h"
-#include "conversion/Conversion.h"
-#include "render/Shapes.h"
-#include "ecs/behaviours/TriggerController.h"
-#include "ecs/behaviours/UnitController.h"
-#include "ecs/behaviours/UnitParentController.h"
-#include "ecs/frame/Providers.h"
+#include "content/ColourCheck.h"
+#include "content/DataFile.h"
+#include "content/JsonFieldReader.h"
+#include "platform/conversion/Conversion.h"
+#include "platform/render/Shapes.h"
+#include "game/behaviours/TriggerController.h"
+#include "game/behaviours/UnitController.h"
+#include "game/behaviours/UnitParentController.h"
+#include "game/frame/Providers.h"
 #include "menu/MenuController.h"
-#include "ui/Controls.h"
+#include "platform/ui/Controls.h"
 
 namespace Content {
 

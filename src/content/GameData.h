@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "DataError.h"
-#include "scene/BehaviourRegistry.h"
-#include "scene/Engine.h"
+#include "content/DataError.h"
+#include "platform/scene/BehaviourRegistry.h"
+#include "platform/scene/Engine.h"
 
 namespace Content {
 

@@ -1,4 +1,4 @@
-#include "JsonFieldReader.h"
+#include "content/JsonFieldReader.h"
 
 #include <cmath>
 #include <limits>

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DataError.h"
-#include "scene/Engine.h"
-#include "scene/FieldVisitor.h"
+#include "content/DataError.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/FieldVisitor.h"
 
 namespace Content {
 

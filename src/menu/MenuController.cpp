@@ -1,10 +1,10 @@
-#include "MenuController.h"
+#include "menu/MenuController.h"
 
 #include <algorithm>
 
-#include "UnitMenuController.h"
-#include "Utf8.h"
-#include "scene/Engine.h"
+#include "menu/UnitMenuController.h"
+#include "platform/Utf8.h"
+#include "platform/scene/Engine.h"
 
 namespace Ecs {
 

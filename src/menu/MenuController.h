@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "ecs/components/RecordTypes.h"
-#include "scene/Behaviour.h"
+#include "game/components/RecordTypes.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Ecs {
 

@@ -1,8 +1,8 @@
-#include "NeutralMenuController.h"
+#include "menu/NeutralMenuController.h"
 
 #include <algorithm>
 
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace Ecs {
 

@@ -3,8 +3,8 @@
 // when it reaches the box's edge.
 #pragma once
 
-#include "ecs/components/RecordTypes.h"
-#include "scene/Behaviour.h"
+#include "game/components/RecordTypes.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Ecs {
 

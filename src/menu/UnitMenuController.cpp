@@ -1,7 +1,7 @@
-#include "UnitMenuController.h"
+#include "menu/UnitMenuController.h"
 
-#include "MenuController.h"
-#include "scene/Engine.h"
+#include "menu/MenuController.h"
+#include "platform/scene/Engine.h"
 
 namespace Ecs {
 

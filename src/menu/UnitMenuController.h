@@ -2,8 +2,8 @@
 // selection effect on its first child shows which model is picked.
 #pragma once
 
-#include "ecs/components/RecordTypes.h"
-#include "scene/Behaviour.h"
+#include "game/components/RecordTypes.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Ecs {
 

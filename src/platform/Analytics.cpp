@@ -1,10 +1,10 @@
-#include "Analytics.h"
+#include "platform/Analytics.h"
 
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 
-#include "Files.h"
+#include "platform/Files.h"
 
 namespace Platform {
 namespace {

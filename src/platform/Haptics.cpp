@@ -1,4 +1,4 @@
-#include "Haptics.h"
+#include "platform/Haptics.h"
 
 namespace Platform {
 

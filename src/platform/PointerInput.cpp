@@ -1,4 +1,4 @@
-#include "PointerInput.h"
+#include "platform/PointerInput.h"
 
 #include <cerrno>
 #include <cmath>

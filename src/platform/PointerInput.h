@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Math.h"
+#include "platform/Math.h"
 
 namespace Platform {
 

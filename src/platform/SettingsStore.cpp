@@ -1,4 +1,4 @@
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <cstdint>
 #include <limits>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Files.h"
+#include "platform/Files.h"
 
 namespace Platform {
 

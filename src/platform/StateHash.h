@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "Handles.h"
-#include "Math.h"
-#include "Reflect.h"
-#include "ecs/EcsEntity.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/Reflect.h"
+#include "platform/ecs/EcsEntity.h"
 
 namespace Platform {
 

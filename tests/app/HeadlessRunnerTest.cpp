@@ -13,8 +13,8 @@
 #include <sys/wait.h>
 
 #include "app/HeadlessRunner.h"
-#include "ecs/components/Records.h"
-#include "ecs/frame/ECSGameController.h"
+#include "game/components/Records.h"
+#include "game/frame/ECSGameController.h"
 #include "support/MinimalScenes.h"
 
 namespace {

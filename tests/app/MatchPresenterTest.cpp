@@ -8,11 +8,11 @@
 #include "app/HeadlessRunner.h"
 #include "app/MatchPresenter.h"
 #include "content/GameData.h"
-#include "ecs/behaviours/UnitParentController.h"
-#include "ecs/components/Records.h"
-#include "ecs/frame/ECSGameController.h"
-#include "ecs/frame/GameBehaviours.h"
-#include "render/FrameBuilder.h"
+#include "game/behaviours/UnitParentController.h"
+#include "game/components/Records.h"
+#include "game/frame/ECSGameController.h"
+#include "content/GameBehaviours.h"
+#include "platform/render/FrameBuilder.h"
 #include "support/BotGame.h"
 
 using namespace Platform;

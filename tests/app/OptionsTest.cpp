@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PointerInput.h"
+#include "platform/PointerInput.h"
 #include "app/Options.h"
 #include "support/TempDir.h"
 

@@ -13,7 +13,7 @@
 #include "app/MatchView.h"
 #include "app/Options.h"
 #include "app/PictureMatch.h"
-#include "ecs/components/Records.h"
+#include "game/components/Records.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // to the menu, with the level object carried over and removed at the end.
 #include <gtest/gtest.h>
 
-#include "conversion/Conversion.h"
+#include "platform/conversion/Conversion.h"
 #include "content/GameData.h"
-#include "ecs/components/Records.h"
-#include "ecs/frame/ECSGameController.h"
-#include "ecs/frame/GameBehaviours.h"
+#include "game/components/Records.h"
+#include "game/frame/ECSGameController.h"
+#include "content/GameBehaviours.h"
 #include "menu/MenuController.h"
-#include "ui/Controls.h"
+#include "platform/ui/Controls.h"
 
 using namespace Platform;
 

@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 
 #include "content/GameData.h"
-#include "ecs/frame/GameBehaviours.h"
+#include "content/GameBehaviours.h"
 #include "menu/MenuController.h"
-#include "ecs/frame/Providers.h"
+#include "game/frame/Providers.h"
 #include "support/TempDir.h"
 
 namespace {

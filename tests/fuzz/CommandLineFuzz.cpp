@@ -16,9 +16,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 #include "app/Options.h"
-#include "PointerInput.h"
+#include "platform/PointerInput.h"
 
 namespace {
 

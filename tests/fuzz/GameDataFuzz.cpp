@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 #include "content/GameData.h"
-#include "ecs/frame/GameBehaviours.h"
+#include "content/GameBehaviours.h"
 
 namespace fs = std::filesystem;
 

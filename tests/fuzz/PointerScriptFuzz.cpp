@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzSupport.h"
-#include "PointerInput.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/PointerInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);

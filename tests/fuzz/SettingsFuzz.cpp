@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "SettingsStore.h"
-#include "web/BrowserSettingsStore.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/SettingsStore.h"
+#include "platform/web/BrowserSettingsStore.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "MenuScene.h"
+#include "menu/MenuScene.h"
 #include "menu/UnitMenuController.h"
-#include "ui/Controls.h"
+#include "platform/ui/Controls.h"
 
 using namespace MenuTest;
 using Platform::HapticPattern;

@@ -1,6 +1,6 @@
-#include "MenuScene.h"
+#include "menu/MenuScene.h"
 
-#include "ui/Controls.h"
+#include "platform/ui/Controls.h"
 
 namespace MenuTest {
 

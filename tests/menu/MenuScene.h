@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menu/MenuController.h"
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace MenuTest {
 

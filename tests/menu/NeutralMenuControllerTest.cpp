@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/NeutralMenuController.h"
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 using Platform::Vec3;
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Analytics.h"
-#include "Files.h"
+#include "platform/Analytics.h"
+#include "platform/Files.h"
 
 namespace fs = std::filesystem;
 using Platform::AnalyticsEvent;

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Files.h"
+#include "platform/Files.h"
 
 namespace fs = std::filesystem;
 namespace Files = Platform::Files;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PointerInput.h"
+#include "platform/PointerInput.h"
 
 using Platform::PointerState;
 using Platform::ScriptedPointer;

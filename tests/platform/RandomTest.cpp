@@ -4,7 +4,7 @@
 #include <climits>
 #include <set>
 
-#include "Random.h"
+#include "platform/Random.h"
 
 using Platform::Random;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 using Platform::MemorySettingsStore;
 using Platform::SettingsOverlay;

@@ -18,9 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Files.h"
-#include "Paths.h"
-#include "SettingsStore.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
 
 namespace fs = std::filesystem;
 using Platform::JsonSettingsStore;

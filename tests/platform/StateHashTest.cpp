@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StateHash.h"
+#include "platform/StateHash.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 using namespace Platform;
 

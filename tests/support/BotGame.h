@@ -9,10 +9,10 @@
 #include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
 #include "content/GameData.h"
-#include "ecs/frame/GameBehaviours.h"
-#include "SettingsStore.h"
-#include "scene/BehaviourRegistry.h"
-#include "scene/Engine.h"
+#include "content/GameBehaviours.h"
+#include "platform/SettingsStore.h"
+#include "platform/scene/BehaviourRegistry.h"
+#include "platform/scene/Engine.h"
 
 namespace TestSupport {
 

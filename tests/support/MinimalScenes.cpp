@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "conversion/Conversion.h"
-#include "ecs/frame/ECSGameController.h"
-#include "ecs/frame/Providers.h"
+#include "platform/conversion/Conversion.h"
+#include "game/frame/ECSGameController.h"
+#include "game/frame/Providers.h"
 
 namespace TestScenes {
 

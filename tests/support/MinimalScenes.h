@@ -2,7 +2,7 @@
 // template: the least a game scene needs, for tests of the game frame.
 #pragma once
 
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace TestScenes {
 

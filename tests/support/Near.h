@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Math.h"
+#include "platform/Math.h"
 
 namespace TestSupport {
 

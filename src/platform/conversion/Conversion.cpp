@@ -1,4 +1,4 @@
-#include "Conversion.h"
+#include "platform/conversion/Conversion.h"
 
 #include <stdexcept>
 

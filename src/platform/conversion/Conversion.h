@@ -12,10 +12,10 @@
 
 #include <vector>
 
-#include "../ecs/EcsSystems.h"
-#include "../ecs/EcsWorld.h"
-#include "../scene/Behaviour.h"
-#include "../scene/Engine.h"
+#include "platform/ecs/EcsSystems.h"
+#include "platform/ecs/EcsWorld.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "EcsEntity.h"
-#include "EcsRecordType.h"
+#include "platform/ecs/EcsEntity.h"
+#include "platform/ecs/EcsRecordType.h"
 
 namespace Platform {
 

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "../StateHash.h"
-#include "EcsRecordType.h"
+#include "platform/StateHash.h"
+#include "platform/ecs/EcsRecordType.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "EcsSystems.h"
+#include "platform/ecs/EcsSystems.h"
 
 #include <stdexcept>
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "EcsFilter.h"
-#include "EcsRecordType.h"
-#include "EcsWorld.h"
+#include "platform/ecs/EcsFilter.h"
+#include "platform/ecs/EcsRecordType.h"
+#include "platform/ecs/EcsWorld.h"
 
 namespace Platform {
 

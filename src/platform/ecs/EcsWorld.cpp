@@ -1,4 +1,4 @@
-#include "EcsWorld.h"
+#include "platform/ecs/EcsWorld.h"
 
 #include <algorithm>
 #include <bit>

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "../StateHash.h"
-#include "EcsEntity.h"
-#include "EcsFilter.h"
-#include "EcsPool.h"
-#include "EcsRecordType.h"
+#include "platform/StateHash.h"
+#include "platform/ecs/EcsEntity.h"
+#include "platform/ecs/EcsFilter.h"
+#include "platform/ecs/EcsPool.h"
+#include "platform/ecs/EcsRecordType.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 
 #include <GLES3/gl3.h>
 
@@ -9,7 +9,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "Shaders.h"
+#include "platform/gl/Shaders.h"
 
 namespace Platform::Gl {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "../render/DrawList.h"
-#include "../render/Font.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Font.h"
 
 namespace Platform::Gl {
 

@@ -1,4 +1,4 @@
-#include "ContactGeometry.h"
+#include "platform/physics/ContactGeometry.h"
 
 #include <algorithm>
 #include <cmath>

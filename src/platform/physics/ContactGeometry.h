@@ -2,7 +2,7 @@
 // segment swept by a ball: a sphere is a segment of zero length.
 #pragma once
 
-#include "../Math.h"
+#include "platform/Math.h"
 
 namespace Platform {
 

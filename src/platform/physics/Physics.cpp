@@ -1,4 +1,4 @@
-#include "Physics.h"
+#include "platform/physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "../scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform {
 

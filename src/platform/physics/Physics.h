@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "../Handles.h"
-#include "../Math.h"
-#include "ContactGeometry.h"
-#include "UniformGrid.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/physics/ContactGeometry.h"
+#include "platform/physics/UniformGrid.h"
 
 namespace Platform {
 

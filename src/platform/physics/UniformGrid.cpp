@@ -1,4 +1,4 @@
-#include "UniformGrid.h"
+#include "platform/physics/UniformGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ContactGeometry.h"
+#include "platform/physics/ContactGeometry.h"
 
 namespace Platform {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../Math.h"
-#include "Effects.h"
-#include "Shapes.h"
+#include "platform/Math.h"
+#include "platform/render/Effects.h"
+#include "platform/render/Shapes.h"
 
 namespace Platform::Render {
 

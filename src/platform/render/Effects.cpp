@@ -1,4 +1,4 @@
-#include "Effects.h"
+#include "platform/render/Effects.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "Font.h"
+#include "platform/render/Font.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../Files.h"
-#include "../Utf8.h"
+#include "platform/Files.h"
+#include "platform/Utf8.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC

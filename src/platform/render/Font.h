@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../Math.h"
+#include "platform/Math.h"
 
 namespace Platform::Render {
 

@@ -1,12 +1,12 @@
-#include "FrameBuilder.h"
+#include "platform/render/FrameBuilder.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "../scene/Projection.h"
-#include "Pose.h"
+#include "platform/scene/Projection.h"
+#include "platform/render/Pose.h"
 
 namespace Platform::Render {
 

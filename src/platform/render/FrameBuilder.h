@@ -27,11 +27,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../scene/Scene.h"
-#include "../ui/CanvasItems.h"
-#include "DrawList.h"
-#include "Font.h"
-#include "Overlay.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/CanvasItems.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Font.h"
+#include "platform/render/Overlay.h"
 
 namespace Platform::Render {
 

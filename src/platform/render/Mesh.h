@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "../Math.h"
+#include "platform/Math.h"
 
 namespace Platform::Render {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../Handles.h"
-#include "../Math.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
 
 namespace Platform::Render {
 

@@ -1,9 +1,9 @@
-#include "Png.h"
+#include "platform/render/Png.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "../Files.h"
+#include "platform/Files.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

@@ -1,4 +1,4 @@
-#include "Pose.h"
+#include "platform/render/Pose.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // Unknown states and finished ones leave the model as it stands.
 #pragma once
 
-#include "../Math.h"
-#include "../scene/SceneParts.h"
+#include "platform/Math.h"
+#include "platform/scene/SceneParts.h"
 
 namespace Platform::Render {
 

@@ -1,4 +1,4 @@
-#include "Shapes.h"
+#include "platform/render/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Mesh.h"
-#include "Pose.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Pose.h"
 
 namespace Platform::Render {
 

@@ -20,10 +20,10 @@
 #include <variant>
 #include <vector>
 
-#include "../Handles.h"
-#include "../Reflect.h"
-#include "../ecs/EcsRecordType.h"
-#include "FieldVisitor.h"
+#include "platform/Handles.h"
+#include "platform/Reflect.h"
+#include "platform/ecs/EcsRecordType.h"
+#include "platform/scene/FieldVisitor.h"
 
 namespace Platform {
 

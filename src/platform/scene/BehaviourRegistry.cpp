@@ -1,4 +1,4 @@
-#include "BehaviourRegistry.h"
+#include "platform/scene/BehaviourRegistry.h"
 
 #include <stdexcept>
 

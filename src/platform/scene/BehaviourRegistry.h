@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Behaviour.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Platform {
 

@@ -1,10 +1,10 @@
-#include "Engine.h"
+#include "platform/scene/Engine.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "../physics/Physics.h"
-#include "../ui/CanvasItems.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/CanvasItems.h"
 
 namespace Platform {
 

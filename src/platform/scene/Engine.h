@@ -26,16 +26,16 @@
 #include <string>
 #include <vector>
 
-#include "../FrameTime.h"
-#include "../Haptics.h"
-#include "../Analytics.h"
-#include "../Log.h"
-#include "../PointerInput.h"
-#include "../Random.h"
-#include "../SettingsStore.h"
-#include "../Telemetry.h"
-#include "Behaviour.h"
-#include "Scene.h"
+#include "platform/FrameTime.h"
+#include "platform/Haptics.h"
+#include "platform/Analytics.h"
+#include "platform/Log.h"
+#include "platform/PointerInput.h"
+#include "platform/Random.h"
+#include "platform/SettingsStore.h"
+#include "platform/Telemetry.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform {
 

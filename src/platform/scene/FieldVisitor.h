@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../Handles.h"
-#include "../Math.h"
-#include "../ecs/EcsEntity.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/ecs/EcsEntity.h"
 
 namespace Platform {
 

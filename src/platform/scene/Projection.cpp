@@ -1,10 +1,10 @@
-#include "Projection.h"
+#include "platform/scene/Projection.h"
 
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform {
 

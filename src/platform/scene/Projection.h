@@ -5,9 +5,9 @@
 // screen, origin bottom-left, y up: the space the interface is laid out in.
 #pragma once
 
-#include "../Handles.h"
-#include "../Math.h"
-#include "SceneParts.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/scene/SceneParts.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "Scene.h"
+#include "platform/scene/Scene.h"
 
 #include <algorithm>
 #include <sstream>
@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include "../StateHash.h"
+#include "platform/StateHash.h"
 
 namespace Platform {
 

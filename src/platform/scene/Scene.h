@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../Handles.h"
-#include "../Math.h"
-#include "../StateHash.h"
-#include "SceneObject.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/StateHash.h"
+#include "platform/scene/SceneObject.h"
 
 namespace Platform {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../Handles.h"
-#include "../Math.h"
-#include "Behaviour.h"
-#include "SceneParts.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/SceneParts.h"
 
 namespace Platform {
 

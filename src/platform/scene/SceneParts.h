@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../Math.h"
-#include "../Reflect.h"
+#include "platform/Math.h"
+#include "platform/Reflect.h"
 
 namespace Platform {
 

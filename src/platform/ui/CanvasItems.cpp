@@ -1,8 +1,8 @@
-#include "CanvasItems.h"
+#include "platform/ui/CanvasItems.h"
 
 #include <algorithm>
 
-#include "../scene/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform {
 

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "../Handles.h"
-#include "../Math.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
 
 namespace Platform {
 

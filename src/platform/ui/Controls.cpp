@@ -1,11 +1,11 @@
-#include "Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <charconv>
 
-#include "../Utf8.h"
-#include "CopyText.h"
-#include "CountUp.h"
-#include "../scene/Engine.h"
+#include "platform/Utf8.h"
+#include "platform/ui/CopyText.h"
+#include "platform/ui/CountUp.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform {
 

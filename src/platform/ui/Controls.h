@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "../scene/Behaviour.h"
-#include "../scene/BehaviourRegistry.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/BehaviourRegistry.h"
 
 namespace Platform {
 

@@ -1,6 +1,6 @@
-#include "CopyText.h"
+#include "platform/ui/CopyText.h"
 
-#include "../scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform {
 

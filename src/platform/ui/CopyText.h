@@ -2,8 +2,8 @@
 // a result screen repeating the level name from the HUD.
 #pragma once
 
-#include "../Handles.h"
-#include "../scene/Behaviour.h"
+#include "platform/Handles.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Platform {
 

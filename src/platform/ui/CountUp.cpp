@@ -1,10 +1,10 @@
-#include "CountUp.h"
+#include "platform/ui/CountUp.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "../scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform {
 

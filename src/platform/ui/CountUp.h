@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../scene/Behaviour.h"
+#include "platform/scene/Behaviour.h"
 
 namespace Platform {
 

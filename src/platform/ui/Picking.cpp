@@ -1,14 +1,14 @@
-#include "Picking.h"
+#include "platform/ui/Picking.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "../render/Shapes.h"
-#include "../scene/Engine.h"
-#include "../scene/Projection.h"
-#include "CanvasItems.h"
-#include "Controls.h"
+#include "platform/render/Shapes.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Projection.h"
+#include "platform/ui/CanvasItems.h"
+#include "platform/ui/Controls.h"
 
 namespace Platform {
 

@@ -5,9 +5,9 @@
 // drawn shapes.
 #pragma once
 
-#include "../Handles.h"
-#include "../Math.h"
-#include "../PointerInput.h"
+#include "platform/Handles.h"
+#include "platform/Math.h"
+#include "platform/PointerInput.h"
 
 namespace Platform {
 

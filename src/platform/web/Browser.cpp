@@ -1,4 +1,4 @@
-#include "Browser.h"
+#include "platform/web/Browser.h"
 
 #include <algorithm>
 #include <cmath>

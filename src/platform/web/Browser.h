@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../Log.h"
-#include "../Math.h"
-#include "BrowserPointer.h"
-#include "KeyValueStorage.h"
+#include "platform/Log.h"
+#include "platform/Math.h"
+#include "platform/web/BrowserPointer.h"
+#include "platform/web/KeyValueStorage.h"
 
 namespace Platform::Browser {
 

@@ -1,4 +1,4 @@
-#include "BrowserPointer.h"
+#include "platform/web/BrowserPointer.h"
 
 namespace Platform {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "../PointerInput.h"
+#include "platform/PointerInput.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "BrowserSettingsStore.h"
+#include "platform/web/BrowserSettingsStore.h"
 
 namespace Platform {
 

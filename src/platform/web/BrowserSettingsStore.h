@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "../SettingsStore.h"
-#include "KeyValueStorage.h"
+#include "platform/SettingsStore.h"
+#include "platform/web/KeyValueStorage.h"
 
 namespace Platform {
 

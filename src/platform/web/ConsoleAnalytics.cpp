@@ -1,4 +1,4 @@
-#include "ConsoleAnalytics.h"
+#include "platform/web/ConsoleAnalytics.h"
 
 namespace Platform {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "../Analytics.h"
+#include "platform/Analytics.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "VibrationHaptics.h"
+#include "platform/web/VibrationHaptics.h"
 
 namespace Platform {
 

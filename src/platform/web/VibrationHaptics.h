@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "../Haptics.h"
+#include "platform/Haptics.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "GlfwWindow.h"
+#include "platform/window/GlfwWindow.h"
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "../Utf8.h"
+#include "platform/Utf8.h"
 
 namespace Platform {
 

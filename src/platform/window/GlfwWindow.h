@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../Math.h"
-#include "../PointerInput.h"
+#include "platform/Math.h"
+#include "platform/PointerInput.h"
 
 struct GLFWwindow;
 

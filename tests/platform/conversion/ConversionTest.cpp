@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "conversion/Conversion.h"
-#include "ecs/EcsSystems.h"
+#include "platform/conversion/Conversion.h"
+#include "platform/ecs/EcsSystems.h"
 
 using namespace Platform;
 

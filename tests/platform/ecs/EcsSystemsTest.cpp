@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ecs/EcsSystems.h"
+#include "platform/ecs/EcsSystems.h"
 
 using namespace Platform;
 

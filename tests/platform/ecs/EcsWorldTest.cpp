@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ecs/EcsWorld.h"
+#include "platform/ecs/EcsWorld.h"
 
 using namespace Platform;
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "physics/Physics.h"
-#include "scene/Engine.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Engine.h"
 
 namespace PhysicsTest {
 

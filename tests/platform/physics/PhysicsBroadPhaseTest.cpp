@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "Random.h"
-#include "physics/Physics.h"
-#include "physics/UniformGrid.h"
-#include "scene/Engine.h"
+#include "platform/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/UniformGrid.h"
+#include "platform/scene/Engine.h"
 
 using namespace Platform;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ContactWorld.h"
+#include "platform/physics/ContactWorld.h"
 
 using namespace PhysicsTest;
 

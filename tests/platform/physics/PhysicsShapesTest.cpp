@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ContactWorld.h"
+#include "platform/physics/ContactWorld.h"
 
 using namespace PhysicsTest;
 

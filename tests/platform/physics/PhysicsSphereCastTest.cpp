@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ContactWorld.h"
+#include "platform/physics/ContactWorld.h"
 
 using namespace PhysicsTest;
 

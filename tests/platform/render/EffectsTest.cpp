@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "render/Effects.h"
+#include "platform/render/Effects.h"
 
 using namespace Platform;
 using namespace Platform::Render;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "render/Font.h"
+#include "platform/render/Font.h"
 
 using namespace Platform;
 using namespace Platform::Render;

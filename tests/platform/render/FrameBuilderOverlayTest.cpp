@@ -4,8 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "render/FrameBuilder.h"
-#include "scene/Engine.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/scene/Engine.h"
 
 using namespace Platform;
 using namespace Platform::Render;

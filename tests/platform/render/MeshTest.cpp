@@ -6,8 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "render/Mesh.h"
-#include "render/Shapes.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Shapes.h"
 
 using namespace Platform;
 using namespace Platform::Render;

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "render/Pose.h"
+#include "platform/render/Pose.h"
 #include "support/Near.h"
 
 using namespace Platform;

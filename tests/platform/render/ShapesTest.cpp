@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "render/Shapes.h"
+#include "platform/render/Shapes.h"
 
 using namespace Platform;
 using namespace Platform::Render;

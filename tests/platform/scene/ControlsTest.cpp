@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scene/Engine.h"
-#include "ui/Controls.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Controls.h"
 
 using namespace Platform;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 using namespace Platform;
 

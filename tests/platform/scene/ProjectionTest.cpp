@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scene/Engine.h"
-#include "scene/Projection.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Projection.h"
 #include "support/Near.h"
 
 using namespace Platform;

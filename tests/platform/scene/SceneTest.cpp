@@ -2,7 +2,7 @@
 
 #include <glm/gtc/epsilon.hpp>
 
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 using namespace Platform;
 

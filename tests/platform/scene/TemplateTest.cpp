@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scene/Engine.h"
+#include "platform/scene/Engine.h"
 
 using namespace Platform;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/Engine.h"
-#include "ui/Controls.h"
-#include "ui/Picking.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Picking.h"
 
 using namespace Platform;
 

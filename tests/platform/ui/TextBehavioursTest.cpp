@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "scene/Engine.h"
-#include "ui/CopyText.h"
-#include "ui/CountUp.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/CopyText.h"
+#include "platform/ui/CountUp.h"
 
 using namespace Platform;
 

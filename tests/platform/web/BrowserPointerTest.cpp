@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "web/BrowserPointer.h"
+#include "platform/web/BrowserPointer.h"
 
 using Platform::BrowserPointer;
 using Platform::PointerState;

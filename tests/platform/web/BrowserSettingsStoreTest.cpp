@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Files.h"
-#include "SettingsStore.h"
-#include "web/BrowserSettingsStore.h"
+#include "platform/Files.h"
+#include "platform/SettingsStore.h"
+#include "platform/web/BrowserSettingsStore.h"
 
 using Platform::BrowserSettingsStore;
 

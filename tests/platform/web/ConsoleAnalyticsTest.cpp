@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "web/ConsoleAnalytics.h"
+#include "platform/web/ConsoleAnalytics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "web/VibrationHaptics.h"
+#include "platform/web/VibrationHaptics.h"
 
 using Platform::HapticPattern;
 

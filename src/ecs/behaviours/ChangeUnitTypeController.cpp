@@ -1,7 +1,0 @@
-#include "ChangeUnitTypeController.h"
-
-namespace Ecs {
-
-int ChangeUnitTypeController::ChangeUnitType() const { return unitType; }
-
-}  // namespace Ecs

@@ -1,0 +1,21 @@
+// A sword crowd of 13 or more units overruns the crowds it stands on: every
+// frame, each unit of another crowd whose leader is within its sweep reach
+// (0.018 per sword unit) takes 1 damage, shields and boosts notwithstanding.
+#pragma once
+
+#include "platform/ecs/EcsSystems.h"
+#include "game/components/Records.h"
+
+namespace Ecs {
+
+class SwordAdditionalDamageSystem final : public Platform::IEcsSystem, public Platform::IEcsRunSystem {
+public:
+    Platform::EcsFilterField<Platform::Inc<UnitParentComponent, TransformComponent>> swordFilter;
+    Platform::EcsWorld* _world = nullptr;
+    Platform::Engine* _engine = nullptr;
+
+    void Bind(Platform::EcsBinder& b) override { b(_world, _engine, swordFilter); }
+    void Run() override;
+};
+
+}  // namespace Ecs

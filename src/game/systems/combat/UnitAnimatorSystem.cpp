@@ -1,0 +1,47 @@
+#include "game/systems/combat/UnitAnimatorSystem.h"
+
+#include "platform/scene/Engine.h"
+
+namespace Ecs {
+
+namespace {
+
+// Spread around the authored cooldown, seconds, so a crowd's units fall out of step.
+constexpr float kCooldownSpread = 0.2f;
+
+}  // namespace
+
+void UnitAnimatorSystem::Run() {
+    const float dt = _engine->time.deltaTime;
+    for (Entity unit : unitFilter) {
+        UnitComponent& c = _world->Get<UnitComponent>(unit);
+        // The timer must fall below zero before anything happens, so each cycle
+        // lasts its period plus one to two frames.
+        if (c.time >= 0) {
+            c.time -= dt;
+            continue;
+        }
+        const AttackState* target = _world->TryGet<AttackState>(unit);
+        if (!target) {
+            c.time = c.timer;
+            Play(c.animator, "Jump");
+            continue;
+        }
+        c.time = c.attackCooldown + _engine->random.Range(-kCooldownSpread, kCooldownSpread);
+        Play(c.animator, "Attack");
+        // The target as chosen this frame; the attack is resolved against it even
+        // if the unit's target changes before the resolution.
+        AttackEvent& attack = _world->Get<AttackEvent>(unit);
+        attack.attackEntity = target->attackEntity;
+        attack.distance = target->distance;
+        attack.isNeutralAttack = target->isNeutralAttack;
+    }
+}
+
+void UnitAnimatorSystem::Play(AnimatorRef animator, const char* state) {
+    Platform::Scene& scene = _engine->scene;
+    if (!scene.Exists(animator)) return;
+    if (auto& controller = scene.Get(animator.object).animator) controller->Play(state);
+}
+
+}  // namespace Ecs

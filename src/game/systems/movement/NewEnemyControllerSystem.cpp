@@ -1,0 +1,99 @@
+#include "game/systems/movement/NewEnemyControllerSystem.h"
+
+#include "platform/physics/Physics.h"
+#include "game/systems/movement/CrowdHeading.h"
+#include "platform/scene/Engine.h"
+
+namespace Ecs {
+
+namespace {
+
+constexpr int kHuntingUnits = 4;            // a crowd this big goes hunting
+constexpr int kNeutralSeekingOdds = 7;      // a big crowd still seeks neutrals on one draw in this many
+constexpr float kSearchLimit = 100;         // world units: nothing farther counts as near
+constexpr float kRivalPreferred = 3;        // a rival this near is hunted rather than the player
+constexpr float kNeutralCastRadius = 1;     // world units, swept one unit straight up
+constexpr float kNeutralCastDistance = 1;
+constexpr float kCloseTarget = 2;
+constexpr float kChaseTime = 0.8f;          // seconds before a chase looks again
+constexpr float kWanderTimeMin = 1;         // seconds
+constexpr float kWanderTimeMax = 3;
+constexpr float kZeroTarget = 1e-10f;       // squared length
+
+// Unlike std::clamp, defined for any bounds, even a negative one: the low end wins.
+float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
+
+}  // namespace
+
+void NewEnemyControllerSystem::Run() {
+    Platform::Scene& scene = _engine->scene;
+    const float dt = _engine->time.deltaTime;
+    for (Entity rival : enemyFilter) {
+        UnitParentComponent& crowd = _world->Get<UnitParentComponent>(rival);
+        const ObjectRef leader = _world->Get<TransformComponent>(rival).transform.object;
+        if (crowd.time <= 0) Decide(crowd, leader, scene.WorldPosition(leader));
+
+        // A chase runs towards where the target stood at the decision.
+        crowd.time -= dt;
+        scene.Translate(leader, NormalizedHeading(crowd.direction) * crowd.speed * dt, Platform::Space::Self);
+
+        // Rivals are held in a square, corners included; going past its edge brings
+        // a new decision next frame instead of sliding along it.
+        const Vec3 at = scene.WorldPosition(leader);
+        const float b = crowd.bounds;
+        scene.SetWorldPosition(leader, Vec3(Clamp(at.x, -b, b), at.y, Clamp(at.z, -b, b)));
+        if (at.z < -b || at.z > b || at.x > b || at.x < -b) crowd.time = 0;
+    }
+}
+
+void NewEnemyControllerSystem::Decide(UnitParentComponent& crowd, ObjectRef leader, Vec3 position) {
+    Platform::Scene& scene = _engine->scene;
+    Vec3 target(0, 0, 0);
+    float nearest = kSearchLimit;
+
+    // The odds are drawn only for a crowd big enough to hunt.
+    if (crowd.unitsCount >= kHuntingUnits && _engine->random.Range(0, kNeutralSeekingOdds) != 0) {
+        // Strictly nearer, so of two rivals equally near the earlier one is hunted.
+        // Sizes are never compared: a rival goes for whatever is near, stronger or not.
+        for (Entity other : enemyFilter) {
+            if (_world->Get<UnitParentComponent>(other).playerId == crowd.playerId) continue;
+            const Vec3 at = scene.WorldPosition(_world->Get<TransformComponent>(other).transform.object);
+            const float distance = glm::distance(position, at);
+            if (distance < nearest) {
+                target = at;
+                nearest = distance;
+            }
+        }
+        // With no rival close by the player is hunted wherever it is.
+        if (nearest > kRivalPreferred)
+            for (Entity player : playerFilter)
+                target = scene.WorldPosition(_world->Get<TransformComponent>(player).transform.object);
+    } else {
+        const auto hits = _engine->physics().SphereCastAll(position, kNeutralCastRadius, Vec3(0, 1, 0),
+                                                           kNeutralCastDistance, "Neutrals");
+        for (const Platform::Hit& hit : hits) {
+            const Vec3 at = scene.WorldPosition(hit.object);
+            const float distance = glm::distance(position, at);
+            if (distance < nearest) {
+                target = at;
+                nearest = distance;
+            }
+        }
+    }
+
+    // A target on the world origin reads as no target unless it is close: a
+    // player standing there far off is not chased, and the rival wanders.
+    if (nearest < kCloseTarget || glm::dot(target, target) >= kZeroTarget) {
+        crowd.time = kChaseTime;
+        crowd.direction = target - position;
+    } else {
+        crowd.time = _engine->random.Range(kWanderTimeMin, kWanderTimeMax);
+        const float x = _engine->random.Range(-1.0f, 1.0f);
+        const float z = _engine->random.Range(-1.0f, 1.0f);
+        crowd.direction = Vec3(x, 0, z);
+    }
+    // The facing changes only here: a rival pushed back at the edge keeps it until its next decision.
+    FaceHeading(scene, crowd, leader, crowd.direction.x);
+}
+
+}  // namespace Ecs

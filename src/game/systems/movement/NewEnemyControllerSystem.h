@@ -1,0 +1,28 @@
+// Drives the rival crowds. Each follows a heading for a while, then decides
+// anew: big crowds mostly hunt the nearest rival close by or else the player,
+// small ones go for a neutral next to them or wander. None ever flees.
+#pragma once
+
+#include "platform/ecs/EcsSystems.h"
+#include "game/components/Records.h"
+
+namespace Ecs {
+
+class NewEnemyControllerSystem final : public Platform::IEcsSystem, public Platform::IEcsRunSystem {
+public:
+    Platform::EcsFilterField<Platform::Inc<EnemyTag, TransformComponent, UnitParentComponent>> enemyFilter;
+    Platform::EcsFilterField<Platform::Inc<PlayerTag, TransformComponent>> playerFilter;
+    // Not read: a rival only goes for neutrals right next to it, which the
+    // physics sweep finds without walking every neutral of the level.
+    Platform::EcsFilterField<Platform::Inc<NeutralTag, TransformComponent>> neutralFilter;
+    Platform::EcsWorld* _world = nullptr;
+    Platform::Engine* _engine = nullptr;
+
+    void Bind(Platform::EcsBinder& b) override { b(_world, _engine, enemyFilter, playerFilter, neutralFilter); }
+    void Run() override;
+
+private:
+    void Decide(UnitParentComponent& crowd, ObjectRef leader, Vec3 position);
+};
+
+}  // namespace Ecs

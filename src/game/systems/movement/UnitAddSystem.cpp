@@ -1,0 +1,60 @@
+#include "game/systems/movement/UnitAddSystem.h"
+
+#include "game/behaviours/UnitController.h"
+#include "platform/scene/Engine.h"
+
+namespace Ecs {
+
+namespace {
+
+constexpr float kPlusOneHeight = 0.5f;  // world units above the leader, clear of the units' heads
+
+}  // namespace
+
+void UnitAddSystem::Run() {
+    const Entity game = gameFilter.First();
+    if (game.IsNull()) return;
+    const GameSetupComponent& setup = _world->Get<GameSetupComponent>(game);
+
+    for (Entity recruit : unitAddedFilter) {
+        const int playerId = _world->Get<UnitAddedEvent>(recruit).playerId;
+        // Every crowd with the id gains, not only the first: while a unit-type
+        // change replaces a crowd, the old and the new leader share it.
+        for (Entity crowd : unitParentFilter)
+            if (_world->Get<UnitParentComponent>(crowd).playerId == playerId) AddUnitTo(crowd, setup);
+        // A recruit whose crowd was eliminated in the meantime is simply lost.
+        _world->Del<UnitAddedEvent>(recruit);
+    }
+}
+
+void UnitAddSystem::AddUnitTo(Entity crowd, const GameSetupComponent& game) {
+    Platform::Scene& scene = _engine->scene;
+    const UnitParentComponent& parent = _world->Get<UnitParentComponent>(crowd);
+    const ObjectRef leader = parent.transform.object;
+    const auto type = static_cast<std::size_t>(parent.unitType);
+    if (!scene.Exists(leader) || parent.unitType < 0 || type >= game.units.size() || !scene.Exists(game.units[type]))
+        return;
+
+    // The template's own local placement under the leader; the layout of this
+    // same run moves it onto the ring.
+    const ObjectRef unit = _engine->Instantiate(game.units[type], {.parent = leader, .worldPose = false});
+    _engine->telemetry.Add("recruits");
+
+    if (_world->Has<PlayerTag>(crowd)) {
+        // A player who switched vibration off still feels the device's plain buzz.
+        _engine->haptics().Play(game.vibration >= 1 ? Platform::HapticPattern::Selection
+                                                    : Platform::HapticPattern::Vibrate);
+        if (scene.Exists(game.plusOneFXTemplate))
+            _engine->Instantiate(game.plusOneFXTemplate,
+                                 {.position = scene.WorldPosition(leader) + Vec3(0, kPlusOneHeight, 0)});
+    }
+
+    // Laid out again by the formation systems later in this run.
+    _world->Get<UnitsChangedEvent>(crowd);
+
+    // The unit's entity does not exist before the next run's conversion; its
+    // behaviour carries the crowd until then, and the unit's set-up links it.
+    if (auto* controller = _engine->GetBehaviour<UnitController>(unit)) controller->_parentEntity = crowd;
+}
+
+}  // namespace Ecs

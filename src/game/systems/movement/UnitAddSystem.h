@@ -1,0 +1,26 @@
+// Turns every recruit, won from a neutral or as a kill reward, into a new unit
+// of its crowd, standing as the leader's last child so it takes the highest slot
+// of the ring.
+#pragma once
+
+#include "platform/ecs/EcsSystems.h"
+#include "game/components/Records.h"
+
+namespace Ecs {
+
+class UnitAddSystem final : public Platform::IEcsSystem, public Platform::IEcsRunSystem {
+public:
+    Platform::EcsFilterField<Platform::Inc<UnitAddedEvent>> unitAddedFilter;
+    Platform::EcsFilterField<Platform::Inc<UnitParentComponent>> unitParentFilter;
+    Platform::EcsFilterField<Platform::Inc<GameSetupComponent>> gameFilter;
+    Platform::EcsWorld* _world = nullptr;
+    Platform::Engine* _engine = nullptr;
+
+    void Bind(Platform::EcsBinder& b) override { b(_world, _engine, unitAddedFilter, unitParentFilter, gameFilter); }
+    void Run() override;
+
+private:
+    void AddUnitTo(Entity crowd, const GameSetupComponent& game);
+};
+
+}  // namespace Ecs

@@ -1,0 +1,62 @@
+#include "game/systems/powerups/SwordBoostSystem.h"
+
+#include "game/systems/powerups/BoostMarks.h"
+#include "platform/scene/Engine.h"
+
+namespace Ecs {
+
+namespace {
+
+constexpr float kLookAhead = 0.9f;       // world units in front of the leader
+constexpr float kHitRadius = 0.5f;       // a rival leader this close to that point is hit
+constexpr float kFastTime = 0.33f;       // seconds of swordBoostedSpeed
+constexpr float kStandingStill = 0.00001f;  // a heading this short has no direction
+
+}  // namespace
+
+void SwordBoostSystem::Run() {
+    Platform::Scene& scene = _engine->scene;
+    const float dt = _engine->time.deltaTime;
+    for (Entity leader : boostedFilter) {
+        BoostedEvent& boost = _world->Get<BoostedEvent>(leader);
+        UnitParentComponent& crowd = _world->Get<UnitParentComponent>(leader);
+        // A crowd that changed type keeps an armed dash it can never use.
+        if (!boost.isSwordBoost || crowd.unitType != kSword) continue;
+
+        if (crowd.isBoosted) {
+            crowd.boostTimer -= dt;
+            if (crowd.boostTimer <= 0) crowd.speed = crowd.savedStartSpeed;
+            boost.timer -= dt;
+            if (boost.timer > 0) continue;
+            ShowSpeedMarks(scene, crowd.transform, false);
+            crowd.isBoosted = false;
+            _world->Del<BoostedEvent>(leader);
+            continue;
+        }
+
+        // Armed, with no time limit: the dash waits for a target.
+        if (!RivalAhead(leader, crowd)) continue;
+        ShowSpeedMarks(scene, crowd.transform, true);
+        crowd.boostTimer = kFastTime;
+        crowd.speed = crowd.swordBoostedSpeed;
+        crowd.isBoosted = true;
+        _engine->telemetry.Add("boosts");
+        _engine->telemetry.Add("boost.sword");
+    }
+}
+
+bool SwordBoostSystem::RivalAhead(Entity leader, const UnitParentComponent& crowd) {
+    Platform::Scene& scene = _engine->scene;
+    const Vec3 at = scene.WorldPosition(_world->Get<TransformComponent>(leader).transform.object);
+    const float length = glm::length(crowd.direction);
+    const Vec3 heading = length > kStandingStill ? crowd.direction / length : Vec3(0, 0, 0);
+    const Vec3 ahead = at + kLookAhead * heading;
+    for (Entity other : unitParentFilter) {
+        if (_world->Get<UnitParentComponent>(other).playerId == crowd.playerId) continue;
+        const Vec3 there = scene.WorldPosition(_world->Get<TransformComponent>(other).transform.object);
+        if (glm::distance(ahead, there) < kHitRadius) return true;
+    }
+    return false;
+}
+
+}  // namespace Ecs

@@ -1,0 +1,73 @@
+// A fixture for the power-up carriers: a game setup holding carrier and
+// pick-up templates, an optional player crowd leader, and a pipeline of the
+// two carrier systems run by hand with a chosen frame time.
+#pragma once
+
+#include "support/Near.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ecs/EcsSystems.h"
+#include "platform/ecs/EcsWorld.h"
+#include "game/components/Records.h"
+#include "game/systems/powerups/NeutralPowerupSpawnSystem.h"
+#include "game/systems/powerups/PowerupMobDeathSystem.h"
+#include "platform/scene/Engine.h"
+
+namespace CarrierTest {
+
+using Platform::Entity;
+using Platform::ObjectRef;
+using Platform::TemplateRef;
+using Platform::Vec3;
+
+// A power of two, so that timer sums are exact.
+constexpr float kFrame = 1.0f / 64;
+
+// Every template is rotated, so a test can tell the template's own rotation from an upright copy.
+Platform::Quat TemplateRotation();
+
+struct Carrier {
+    Entity entity;
+    ObjectRef object, body;
+};
+
+class CarrierWorld {
+public:
+    explicit CarrierWorld(std::uint64_t seed = 7);
+    CarrierWorld(const CarrierWorld&) = delete;
+    CarrierWorld& operator=(const CarrierWorld&) = delete;
+
+    Ecs::GameSetupComponent& Setup() { return world.Get<Ecs::GameSetupComponent>(setup); }
+    // The player's crowd leader, as set-up leaves it.
+    Entity AddPlayer(Vec3 at);
+    // A carrier as the conversion makes it from a carrier template.
+    Carrier AddCarrier(Vec3 at);
+
+    // Runs both systems once with this frame time (initialising them first).
+    void Run(float dt = kFrame);
+    // Engine frames with no pipeline: delayed work comes due.
+    void Wait(float seconds);
+
+    // Scene roots made from carrier or pick-up templates, in creation order.
+    std::vector<ObjectRef> Carriers() const { return RootsNamed(carrierNames); }
+    std::vector<ObjectRef> Pickups() const { return RootsNamed(pickupNames); }
+    std::vector<ObjectRef> RootsNamed(const std::vector<std::string>& names) const;
+
+    Platform::Engine engine;
+    Platform::EcsWorld world;
+    Platform::EcsSystems systems;
+    Ecs::NeutralPowerupSpawnSystem& spawn;
+    Ecs::PowerupMobDeathSystem& death;
+    Entity setup;
+    std::vector<std::string> carrierNames{"CarrierA", "CarrierB", "CarrierC"};
+    std::vector<std::string> pickupNames{"PickupSpeed", "PickupShield", "PickupDamage", "PickupChange"};
+};
+
+// Near equality of vectors, with both printed when they differ.
+using TestSupport::Near;
+
+}  // namespace CarrierTest
