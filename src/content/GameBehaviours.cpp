@@ -1,5 +1,6 @@
 #include "content/GameBehaviours.h"
 
+#include "game/art/GameArt.h"
 #include "game/frame/ECSGameController.h"
 #include "game/frame/Providers.h"
 #include "game/behaviours/ChangeUnitTypeController.h"
@@ -20,6 +21,8 @@
 namespace Ecs {
 
 void RegisterGameBehaviours(Platform::BehaviourRegistry& registry) {
+    // Every front end comes here before it loads data or draws: the art is ready for both.
+    RegisterGameArt();
     Platform::RegisterControls(registry);
     registry.Add<ECSGameController>();
 

@@ -17,6 +17,7 @@
 #include "content/JsonFieldReader.h"
 #include "platform/conversion/Conversion.h"
 #include "platform/render/Shapes.h"
+#include "game/art/GameArt.h"
 #include "game/behaviours/TriggerController.h"
 #include "game/behaviours/UnitController.h"
 #include "game/behaviours/UnitParentController.h"
@@ -1060,6 +1061,8 @@ void Loader::Run() {
 
 bool LoadGameData(Engine& engine, const BehaviourRegistry& registry, const fs::path& dataDir, GameData& data,
                   DataErrors& errors) {
+    // The shapes the data names are checked against the game's models.
+    Ecs::RegisterGameArt();
     const std::size_t before = errors.size();
     Loader loader(engine, registry, dataDir, data, errors);
     try {

@@ -176,6 +176,9 @@ void GlRenderer::UploadShapes() {
     // Every shape in one pair of buffers; a batch draws its shape's index range.
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
+    shapeFirstIndex_.clear();
+    shapeIndexCount_.clear();
+    shapesGeneration_ = ShapeLibrary::Get().Generation();
     for (const Render::Shape& s : ShapeLibrary::Get().All()) {
         const auto base = static_cast<std::uint32_t>(vertices.size());
         shapeFirstIndex_.push_back(static_cast<std::uint32_t>(indices.size()));
@@ -208,6 +211,8 @@ void GlRenderer::UploadAtlas() {
 
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
     Programs& p = *p_;
+    // Shapes added since the last upload (the game may fill the library after the renderer was made).
+    if (shapesGeneration_ != ShapeLibrary::Get().Generation()) UploadShapes();
     stats_ = {};
     glViewport(0, 0, width, height);
     glClearColor(list.clear.r, list.clear.g, list.clear.b, 1);

@@ -38,6 +38,7 @@ private:
     Render::Font* font_;
     std::unique_ptr<Programs> p_;
     std::vector<std::uint32_t> shapeFirstIndex_, shapeIndexCount_;
+    std::uint32_t shapesGeneration_ = 0;  // the shape library's when they were uploaded
     std::uint32_t atlasVersion_ = ~0u;
     RenderStats stats_;
 };

@@ -1,8 +1,18 @@
-// The shapes a MeshRenderer can name: low-poly models generated in code.
+// The shapes a MeshRenderer can name: a library of low-poly meshes by name.
+// The engine draws, measures and picks them; it holds no model of its own.
+//
+// Usage: the game builds each of its models with a MeshBuilder and adds it once
+// at start-up through ShapeLibrary::Edit().Add(shape), before the data loader
+// checks each MeshRenderer's shape with IsKnownShape and before the first frame
+// is built. Everything else only reads it through Get(): FrameBuilder (shape ids
+// for batches, shadows, scenery, facing icons), Picking (bounds), GlRenderer
+// (which uploads every mesh when it first draws, and again after shapes were
+// added or replaced). Shapes draw in the order they were added; a shape's id is
+// its place in that order and never changes.
 //
 // Models stand on y = 0 and face +x (the right of the screen with the game's
-// camera); a unit's model is about 0.25 world units tall. Pick-up coins are
-// the exception: centred on their object, whose z axis is up.
+// camera): that is what AnimationPose moves. A shape with a halo is turned to
+// face the camera instead, its own +y towards the eye and +z up the screen.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +31,7 @@ inline constexpr ShapeId kNoShape = 0xFFFF;
 struct Shape {
     std::string name;
     Mesh mesh;
-    Bounds bounds;        // of the mesh, in its own space
+    Bounds bounds;        // of the mesh, in its own space (measured when added)
     float shadow = 0;     // radius of the soft shadow under it; 0: none
     bool scenery = false; // big and only for show: left out when right in front of the camera
     Strike strike = Strike::Lunge;  // how it looks when it attacks
@@ -32,17 +42,25 @@ struct Shape {
 
 class ShapeLibrary {
 public:
-    // Built once, on first use.
+    // The one library, empty until the game fills it.
     static const ShapeLibrary& Get();
+    static ShapeLibrary& Edit();
+
+    // Files `shape` under its name with its bounds measured from its mesh. A
+    // name already there is replaced in place and keeps its id.
+    ShapeId Add(Shape shape);
 
     ShapeId Find(std::string_view name) const;
     const Shape& operator[](ShapeId id) const { return shapes_[id]; }
     std::size_t Count() const { return shapes_.size(); }
     const std::vector<Shape>& All() const { return shapes_; }
+    // Goes up with every Add: a copy made at another generation is out of date.
+    std::uint32_t Generation() const { return generation_; }
 
 private:
-    ShapeLibrary();
+    ShapeLibrary() = default;
     std::vector<Shape> shapes_;
+    std::uint32_t generation_ = 0;
 };
 
 inline bool IsKnownShape(std::string_view name) { return ShapeLibrary::Get().Find(name) != kNoShape; }

@@ -67,3 +67,16 @@ TEST(Effects, AnEffectWithoutALookStillSparkles) {
     EXPECT_FALSE(At("selectionGlow", 50.0f).empty());
     EXPECT_TRUE(At("spawn", -1.0f).empty());
 }
+
+TEST(EffectLibrary, AddingANameAgainReplacesItsRecipe) {
+    EffectLibrary& library = EffectLibrary::Edit();
+    const ParticleLayer glow{.motion = ParticleMotion::Rise, .count = 5, .duration = 0.5f};
+    library.Add("test.glow", {{glow}});
+    EXPECT_TRUE(IsKnownEffect("test.glow"));
+    EXPECT_EQ(At("test.glow", 0.2f).size(), 5u);
+    EXPECT_TRUE(At("test.glow", 0.6f).empty()) << "a one-shot layer is over after its duration";
+    EXPECT_EQ(EffectLift("test.glow", 1.0f), 0);
+    library.Add("test.glow", {{glow, glow}, 0.3f});
+    EXPECT_EQ(At("test.glow", 0.2f).size(), 10u);
+    EXPECT_GT(EffectLift("test.glow", 1.0f), 0.2f);
+}

@@ -72,3 +72,22 @@ TEST(Shapes, HillsStandBeyondWhereverTheCameraGoes) {
         EXPECT_GT(nearest, 40) << name;
     }
 }
+
+TEST(ShapeLibrary, AddingANameAgainReplacesItsShapeAndKeepsItsId) {
+    ShapeLibrary& library = ShapeLibrary::Edit();
+    auto box = [](float height) {
+        Shape s;
+        s.name = "test.box";
+        MeshBuilder(s.mesh).Box({-0.5f, 0, -0.5f}, {0.5f, height, 0.5f}, Paint{});
+        return s;
+    };
+    const ShapeId id = library.Add(box(1));
+    EXPECT_EQ(library.Find("test.box"), id);
+    EXPECT_FLOAT_EQ(library[id].bounds.max.y, 1) << "bounds are measured when a shape is added";
+    const std::size_t count = library.Count();
+    const std::uint32_t generation = library.Generation();
+    EXPECT_EQ(library.Add(box(2)), id);
+    EXPECT_EQ(library.Count(), count);
+    EXPECT_FLOAT_EQ(library[id].bounds.max.y, 2);
+    EXPECT_GT(library.Generation(), generation) << "a renderer's copy of the meshes is out of date";
+}

@@ -1,0 +1,46 @@
+#include "game/art/GameArt.h"
+
+#include <utility>
+
+#include "game/art/ArtKit.h"
+#include "platform/render/Shapes.h"
+
+namespace Ecs {
+
+namespace {
+
+void AddShapes(const std::vector<Art::ShapeRecipe>& recipes) {
+    Platform::Render::ShapeLibrary& library = Platform::Render::ShapeLibrary::Edit();
+    for (const Art::ShapeRecipe& r : recipes) {
+        Platform::Render::Shape s;
+        s.name = r.name;
+        Platform::Render::MeshBuilder builder(s.mesh);
+        r.build(builder);
+        s.shadow = r.shadow;
+        s.scenery = r.scenery;
+        s.strike = r.strike;
+        s.halo = r.halo;
+        library.Add(std::move(s));
+    }
+}
+
+}  // namespace
+
+void RegisterGameArt() {
+    static const bool registered = [] {
+        // Shapes draw in the order they are added.
+        AddShapes(Art::UnitShapes());
+        AddShapes(Art::PickupShapes());
+        AddShapes(Art::MarkShapes());
+        AddShapes(Art::ShotShapes());
+        AddShapes(Art::ArenaShapes());
+        AddShapes(Art::BannerShapes());
+        Platform::Render::EffectLibrary& effects = Platform::Render::EffectLibrary::Edit();
+        Art::AddEffects(effects);
+        Art::AddPickupEffects(effects);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace Ecs
