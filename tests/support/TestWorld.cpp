@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "game/frame/Providers.h"
 #include "platform/conversion/Conversion.h"
 
 namespace TestSupport {
@@ -94,6 +95,14 @@ Entity TestWorld::AddLevel(const Ecs::LevelControllerComponent& values) {
     return e;
 }
 
+ObjectRef TestWorld::AddConvertedLevel(const Ecs::LevelControllerComponent& values) {
+    const ObjectRef object = ConvertedObject(engine, {.name = "Level"});
+    auto& level = engine.AddBehaviour<Ecs::LevelProvider>(object).value;
+    level = values;
+    level.levelObject = object;
+    return object;
+}
+
 void TestWorld::Run(float dt) {
     // The engine's own clock moves; the systems read the frame time from it.
     engine.time.deltaTime = dt;
@@ -134,6 +143,12 @@ ObjectRef RunInFrames(Engine& engine, EcsSystems& systems, const std::string& na
     const ObjectRef host = engine.CreateObject({.name = name});
     engine.AddBehaviour<PipelineHost>(host).systems = &systems;
     return host;
+}
+
+ObjectRef ConvertedObject(Engine& engine, const ObjectDesc& desc) {
+    const ObjectRef object = engine.CreateObject(desc);
+    engine.AddBehaviour<ConvertToEntity>(object);
+    return object;
 }
 
 std::vector<ObjectRef> UnitsOf(const Scene& scene, ObjectRef leader) {

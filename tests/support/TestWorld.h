@@ -86,6 +86,9 @@ public:
     Platform::Entity AddCarrier(Platform::ObjectRef object, int health = 3);
     // An object "Level" kept alive as the menu carries it over, and the entity that names it.
     Platform::Entity AddLevel(const Ecs::LevelControllerComponent& values = {});
+    // The level as authored: an object "Level" the conversion makes an entity of,
+    // its LevelProvider holding `values` and naming the object itself.
+    Platform::ObjectRef AddConvertedLevel(const Ecs::LevelControllerComponent& values = {});
     // An event on an entity of its own.
     template <class Event>
     Platform::Entity Raise(const Event& event = {}) {
@@ -143,6 +146,9 @@ public:
 // another host, it runs right after that one in every frame.
 Platform::ObjectRef RunInFrames(Platform::Engine& engine, Platform::EcsSystems& systems,
                                 const std::string& name = "Pipeline");
+
+// An object the conversion makes an entity of: it carries ConvertToEntity.
+Platform::ObjectRef ConvertedObject(Platform::Engine& engine, const Platform::ObjectDesc& desc);
 
 // A leader's units: its children from index 1 on.
 std::vector<Platform::ObjectRef> UnitsOf(const Platform::Scene& scene, Platform::ObjectRef leader);

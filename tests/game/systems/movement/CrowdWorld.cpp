@@ -124,11 +124,10 @@ CameraRig CompleteGameScene(SetupTest::SetupScene& s) {
         SetPickupEffects(*engine.GetBehaviour<Ecs::TriggerController>(TriggerOf(engine, leader.object)), engine);
 
     CameraRig rig;
-    rig.parent = engine.CreateObject({.name = "CameraParent"});
-    engine.AddBehaviour<ConvertToEntity>(rig.parent);
+    rig.parent = TestSupport::ConvertedObject(engine, {.name = "CameraParent"});
     engine.AddBehaviour<Ecs::CameraParentProvider>(rig.parent).value.transform = TransformRef{rig.parent};
-    rig.camera = engine.CreateObject({.name = "Camera", .parent = rig.parent, .localPosition = Vec3(0, 3.4f, -3)});
-    engine.AddBehaviour<ConvertToEntity>(rig.camera);
+    rig.camera =
+        TestSupport::ConvertedObject(engine, {.name = "Camera", .parent = rig.parent, .localPosition = Vec3(0, 3.4f, -3)});
     engine.AddBehaviour<Ecs::CameraProvider>(rig.camera).value.transform = TransformRef{rig.camera};
     return rig;
 }

@@ -51,23 +51,19 @@ public:
     }
     // On the physics layer rivals search, with a small trigger sphere; child 0 is its body.
     ObjectRef AddNeutral(Vec3 at, Ecs::NeutralTag tag = {}) {
-        const ObjectRef neutral =
-            engine.CreateObject({.name = "Neutral", .localPosition = at, .tag = "Neutral", .layer = "Neutrals"});
+        const ObjectRef neutral = TestSupport::ConvertedObject(
+            engine, {.name = "Neutral", .localPosition = at, .tag = "Neutral", .layer = "Neutrals"});
         engine.scene.Get(neutral).sphere = Platform::SphereCollider{.radius = kNeutralRadius, .isTrigger = true};
         engine.CreateObject({.name = "Body", .parent = neutral});
-        engine.AddBehaviour<Platform::ConvertToEntity>(neutral);
         tag.sceneObject = neutral;
         engine.AddBehaviour<Ecs::NeutralTagProvider>(neutral).value = tag;
         engine.AddBehaviour<Ecs::TransformProvider>(neutral).value.transform = Platform::TransformRef{neutral};
         return neutral;
     }
     ObjectRef AddLevel(float bounds) {
-        const ObjectRef level = engine.CreateObject({.name = "Level"});
-        engine.AddBehaviour<Platform::ConvertToEntity>(level);
-        auto& record = engine.AddBehaviour<Ecs::LevelProvider>(level).value;
-        record.bounds = bounds;
-        record.levelObject = level;
-        return level;
+        Ecs::LevelControllerComponent level;
+        level.bounds = bounds;
+        return AddConvertedLevel(level);
     }
 
     // Converts everything made so far and initialises the pipeline.
@@ -111,10 +107,9 @@ public:
 private:
 
     ObjectRef AddLeader(const std::string& name, Vec3 at, Ecs::UnitParentComponent crowd) {
-        const ObjectRef leader = engine.CreateObject({.name = name, .localPosition = at});
+        const ObjectRef leader = TestSupport::ConvertedObject(engine, {.name = name, .localPosition = at});
         for (std::size_t i = 0; i < kChildScales.size(); ++i)
             engine.CreateObject({.name = i == 0 ? "Body" : "Unit", .parent = leader, .localScale = kChildScales[i]});
-        engine.AddBehaviour<Platform::ConvertToEntity>(leader);
         crowd.transform = Platform::TransformRef{leader};
         engine.AddBehaviour<Ecs::UnitParentProvider>(leader).value = crowd;
         engine.AddBehaviour<Ecs::TransformProvider>(leader).value.transform = Platform::TransformRef{leader};

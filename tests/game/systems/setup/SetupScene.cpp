@@ -139,8 +139,7 @@ void SetupScene::BuildScene() {
         engine.scene.SetLocalRotation(platforms.back().object, PlatformTemplateRotation());
     }
 
-    setupObject = engine.CreateObject({.name = "GameSetup"});
-    engine.AddBehaviour<ConvertToEntity>(setupObject);
+    setupObject = TestSupport::ConvertedObject(engine, {.name = "GameSetup"});
     auto& setup = engine.AddBehaviour<Ecs::GameSetupProvider>(setupObject).value;
     setup.environmentVariant = {environmentNewbie, environmentLater};
     setup.platformObjects = platforms;
@@ -160,9 +159,7 @@ void SetupScene::BuildScene() {
     setup.boardObjects = {rowTemplate};
 
     // The level object the menu carries into the game scene.
-    levelObject = engine.CreateObject({.name = "Level"});
-    engine.AddBehaviour<ConvertToEntity>(levelObject);
-    auto& level = engine.AddBehaviour<Ecs::LevelProvider>(levelObject).value;
+    Ecs::LevelControllerComponent level;
     level.platformsCount = {2, 1};
     level.playerStartUnitType = Ecs::kArcher;
     level.playerUnitsCount = 3;
@@ -176,7 +173,7 @@ void SetupScene::BuildScene() {
     level.neutralsPowerupCount = 3;
     level.powerupSpawnMin = 4;
     level.powerupSpawnMax = 9;
-    level.levelObject = levelObject;
+    levelObject = AddConvertedLevel(level);
     engine.AddBehaviour<Ecs::NewObjectEventProvider>(levelObject);
 }
 
