@@ -33,6 +33,13 @@ constexpr float kFrame = 0.1f;
 // What a leader's children look like before any mirroring: child 0 is the
 // crowd's own object, the rest its units.
 inline const std::vector<Vec3> kChildScales = {{1, 1, 1}, {0.5f, 2, 3}, {-1, 1, 1}};
+// The same after the crowd has turned to face the other way (x mirrored), or not.
+inline std::vector<Vec3> ChildScalesMirrored(bool mirrored) {
+    std::vector<Vec3> scales = kChildScales;
+    if (mirrored)
+        for (Vec3& scale : scales) scale.x = -scale.x;
+    return scales;
+}
 
 class MovementScene : public TestSupport::TestWorld {
 public:
