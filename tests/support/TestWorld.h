@@ -53,7 +53,7 @@ struct Crowd {
     Platform::Entity entity;
     Platform::ObjectRef leader, body;
     std::vector<Unit> units;
-    bool unitEntities = false;
+    bool unitEntities = false;  // AddUnit makes entities too
 };
 
 struct TestWorldDesc {
