@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "content/GameData.h"
-#include "content/GameBehaviours.h"
 #include "game/frame/Providers.h"
 #include "platform/scene/Engine.h"
+#include "support/BundledGame.h"
 
 namespace Bench {
 
@@ -24,13 +23,7 @@ struct ScaledLevel {
 
 // areaPerUnit: square world units of arena per placed unit.
 inline ScaledLevel LoadScaledLevel(Platform::Engine& engine, int wanted, float areaPerUnit) {
-    Platform::BehaviourRegistry registry;
-    Ecs::RegisterGameBehaviours(registry);
-    Content::GameData data;
-    Content::DataErrors errors;
-    if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
-        throw std::runtime_error("bundled data does not load: " + errors.front().ToString());
-    Content::RegisterScenes(engine, data);
+    const Content::GameData data = TestSupport::LoadBundledGame(engine);
 
     ScaledLevel out{data.levelsRandom.back(), 0};
     auto& values = engine.GetBehaviour<Ecs::LevelProvider>(out.level.object)->value;

@@ -63,50 +63,70 @@ struct MovingWorld {
     }
 };
 
-void BM_FilterIterate_Get(benchmark::State& state) {
+// One frame of movement: the update every loop below makes.
+inline void Move(Position& p, const Velocity& v) {
+    p.x += v.x * kDt;
+    p.y += v.y * kDt;
+    p.z += v.z * kDt;
+}
+
+// One frame of movement over every member of the filter, reaching each record
+// through the world (kPoolAt false) or through its pool looked up once per run,
+// as a system does (kPoolAt true).
+template <bool kPoolAt>
+void FilterIterate(benchmark::State& state) {
     const auto members = static_cast<std::uint32_t>(state.range(0));
     MovingWorld m(members);
     EcsWorld& world = m.world;
     if (m.filter->Count() != members) state.SkipWithError("filter holds the wrong entities");
+    auto& positions = world.Pool<Position>();
+    auto& velocities = world.Pool<Velocity>();
     for (auto _ : state) {
         for (Entity e : *m.filter) {
-            Position& p = world.Get<Position>(e);
-            const Velocity& v = world.Get<Velocity>(e);
-            p.x += v.x * kDt;
-            p.y += v.y * kDt;
-            p.z += v.z * kDt;
+            if constexpr (kPoolAt)
+                Move(positions.At(e.index), velocities.At(e.index));
+            else
+                Move(world.Get<Position>(e), world.Get<Velocity>(e));
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * members);
     state.counters["per_entity"] = PerUnit(members);
 }
-BENCHMARK(BM_FilterIterate_Get)->Arg(100000);
 
-void BM_FilterIterate_PoolAt(benchmark::State& state) {
-    const auto members = static_cast<std::uint32_t>(state.range(0));
-    MovingWorld m(members);
-    if (m.filter->Count() != members) state.SkipWithError("filter holds the wrong entities");
-    // A system looks its pools up once per run, not once per entity.
-    auto& positions = m.world.Pool<Position>();
-    auto& velocities = m.world.Pool<Velocity>();
-    for (auto _ : state) {
-        for (Entity e : *m.filter) {
-            Position& p = positions.At(e.index);
-            const Velocity& v = velocities.At(e.index);
-            p.x += v.x * kDt;
-            p.y += v.y * kDt;
-            p.z += v.z * kDt;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * members);
-    state.counters["per_entity"] = PerUnit(members);
-}
+void BM_FilterIterate_Get(benchmark::State& state) { FilterIterate<false>(state); }
+BENCHMARK(BM_FilterIterate_Get)->Arg(100000);
+void BM_FilterIterate_PoolAt(benchmark::State& state) { FilterIterate<true>(state); }
 BENCHMARK(BM_FilterIterate_PoolAt)->Arg(100000);
 
 // The floor the filter loops are judged against: the same update over packed arrays.
-void BM_PlainVectorLoop(benchmark::State& state) {
+void MoveAll(Position* positions, const Velocity* velocities, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) Move(positions[i], velocities[i]);
+}
+
+// Context for the ratio above, not a replacement for it: the compiler turns the
+// plain loop into SIMD code, which a loop through a filter's handles cannot be.
+// The same loop kept scalar separates that gain from the store's own costs; out
+// of line, so it stays scalar wherever it is called from.
+#if defined(__clang__)
+#define THRONG_BENCH_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#define THRONG_BENCH_SCALAR_FUNCTION __attribute__((noinline))
+#elif defined(__GNUC__)
+#define THRONG_BENCH_SCALAR_LOOP
+#define THRONG_BENCH_SCALAR_FUNCTION __attribute__((noinline, optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
+#else
+#define THRONG_BENCH_SCALAR_LOOP
+#define THRONG_BENCH_SCALAR_FUNCTION
+#endif
+
+THRONG_BENCH_SCALAR_FUNCTION void MoveAllScalar(Position* positions, const Velocity* velocities, std::uint32_t count) {
+    THRONG_BENCH_SCALAR_LOOP
+    for (std::uint32_t i = 0; i < count; ++i) Move(positions[i], velocities[i]);
+}
+
+// Packed arrays moved by kMoveAll, one of the two above.
+template <void (*kMoveAll)(Position*, const Velocity*, std::uint32_t)>
+void PlainVectorLoop(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));
     std::vector<Position> positions(count);
     std::vector<Velocity> velocities(count);
@@ -118,58 +138,16 @@ void BM_PlainVectorLoop(benchmark::State& state) {
         // The arrays escape, so the stores below cannot be dropped as dead.
         benchmark::DoNotOptimize(positions.data());
         benchmark::DoNotOptimize(velocities.data());
-        for (std::uint32_t i = 0; i < count; ++i) {
-            Position& p = positions[i];
-            const Velocity& v = velocities[i];
-            p.x += v.x * kDt;
-            p.y += v.y * kDt;
-            p.z += v.z * kDt;
-        }
+        kMoveAll(positions.data(), velocities.data(), count);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
     state.counters["per_entity"] = PerUnit(count);
 }
+
+void BM_PlainVectorLoop(benchmark::State& state) { PlainVectorLoop<MoveAll>(state); }
 BENCHMARK(BM_PlainVectorLoop)->Arg(100000);
-
-// Context for the ratio above, not a replacement for it: the compiler turns the
-// plain loop into SIMD code, which a loop through a filter's handles cannot be.
-// The same loop kept scalar separates that gain from the store's own costs.
-#if defined(__clang__)
-#define THRONG_BENCH_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
-#define THRONG_BENCH_SCALAR_FUNCTION
-#elif defined(__GNUC__)
-#define THRONG_BENCH_SCALAR_LOOP
-#define THRONG_BENCH_SCALAR_FUNCTION __attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
-#else
-#define THRONG_BENCH_SCALAR_LOOP
-#define THRONG_BENCH_SCALAR_FUNCTION
-#endif
-
-THRONG_BENCH_SCALAR_FUNCTION void BM_PlainVectorLoopScalar(benchmark::State& state) {
-    const auto count = static_cast<std::uint32_t>(state.range(0));
-    std::vector<Position> positions(count);
-    std::vector<Velocity> velocities(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        positions[i] = Position{static_cast<float>(i), 0, 0};
-        velocities[i] = VelocityOf(i);
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(positions.data());
-        benchmark::DoNotOptimize(velocities.data());
-        THRONG_BENCH_SCALAR_LOOP
-        for (std::uint32_t i = 0; i < count; ++i) {
-            Position& p = positions[i];
-            const Velocity& v = velocities[i];
-            p.x += v.x * kDt;
-            p.y += v.y * kDt;
-            p.z += v.z * kDt;
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
-    state.counters["per_entity"] = PerUnit(count);
-}
+void BM_PlainVectorLoopScalar(benchmark::State& state) { PlainVectorLoop<MoveAllScalar>(state); }
 BENCHMARK(BM_PlainVectorLoopScalar)->Arg(100000);
 
 // One entity made and removed again: the cost of a short-lived projectile or
@@ -187,8 +165,17 @@ BENCHMARK(BM_CreateDestroyEntity);
 
 constexpr std::uint32_t kBatch = 10000;
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Runs `work`; returns the seconds it took when `kTimed`, otherwise 0 without reading the clock.
+template <bool kTimed, class Work>
+double Clocked(Work&& work) {
+    if constexpr (kTimed) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        work();
+        return 0;
+    }
 }
 
 // Create and destroy are timed apart with manual timing: each iteration runs a
@@ -209,9 +196,9 @@ void BM_CreateEntity(benchmark::State& state) {
     for (auto _ : state) {
         EcsWorld fresh;
         EcsWorld& world = recycled ? steady : fresh;
-        const auto start = std::chrono::steady_clock::now();
-        for (Entity& e : batch) e = world.NewEntity();
-        state.SetIterationTime(SecondsSince(start));
+        state.SetIterationTime(Clocked<true>([&] {
+            for (Entity& e : batch) e = world.NewEntity();
+        }));
         benchmark::DoNotOptimize(batch.data());
         for (const Entity& e : batch) world.Destroy(e);
     }
@@ -233,9 +220,9 @@ void BM_DestroyEntity(benchmark::State& state) {
             world.Get<Position>(e);
             world.Get<Velocity>(e);
         }
-        const auto start = std::chrono::steady_clock::now();
-        for (const Entity& e : batch) world.Destroy(e);
-        state.SetIterationTime(SecondsSince(start));
+        state.SetIterationTime(Clocked<true>([&] {
+            for (const Entity& e : batch) world.Destroy(e);
+        }));
     }
     if (world.EntityCount() != 0) state.SkipWithError("entities survived Destroy");
     state.counters["per_destroy"] = PerUnit(kBatch);
@@ -289,30 +276,27 @@ struct RecordBatch {
     bool Settled() const { return world.EntityCount() == kBatch && (!filter || filter->Empty()); }
 };
 
-void BM_AddRecord(benchmark::State& state) {
+// Each iteration gives every entity a velocity and takes it back again; the
+// clock covers the adds (kTimeAdds true) or the deletes.
+template <bool kTimeAdds>
+void AddThenDeleteRecord(benchmark::State& state) {
     RecordBatch b(state.range(0) != 0);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const Entity& e : b.entities) benchmark::DoNotOptimize(&b.world.Get<Velocity>(e));
-        state.SetIterationTime(SecondsSince(start));
-        for (const Entity& e : b.entities) b.world.Del<Velocity>(e);
+        double seconds = Clocked<kTimeAdds>([&] {
+            for (const Entity& e : b.entities) benchmark::DoNotOptimize(&b.world.Get<Velocity>(e));
+        });
+        seconds += Clocked<!kTimeAdds>([&] {
+            for (const Entity& e : b.entities) b.world.Del<Velocity>(e);
+        });
+        state.SetIterationTime(seconds);
     }
     if (!b.Settled()) state.SkipWithError("entity or filter is wrong");
-    state.counters["per_add"] = PerUnit(kBatch);
+    state.counters[kTimeAdds ? "per_add" : "per_delete"] = PerUnit(kBatch);
 }
-BENCHMARK(BM_AddRecord)->ArgName("filters")->Arg(0)->Arg(1)->UseManualTime();
 
-void BM_DeleteRecord(benchmark::State& state) {
-    RecordBatch b(state.range(0) != 0);
-    for (auto _ : state) {
-        for (const Entity& e : b.entities) b.world.Get<Velocity>(e);
-        const auto start = std::chrono::steady_clock::now();
-        for (const Entity& e : b.entities) b.world.Del<Velocity>(e);
-        state.SetIterationTime(SecondsSince(start));
-    }
-    if (!b.Settled()) state.SkipWithError("entity or filter is wrong");
-    state.counters["per_delete"] = PerUnit(kBatch);
-}
+void BM_AddRecord(benchmark::State& state) { AddThenDeleteRecord<true>(state); }
+BENCHMARK(BM_AddRecord)->ArgName("filters")->Arg(0)->Arg(1)->UseManualTime();
+void BM_DeleteRecord(benchmark::State& state) { AddThenDeleteRecord<false>(state); }
 BENCHMARK(BM_DeleteRecord)->ArgName("filters")->Arg(0)->Arg(1)->UseManualTime();
 
 }  // namespace

@@ -4,15 +4,13 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <stdexcept>
 
 #include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
 #include "content/GameData.h"
-#include "content/GameBehaviours.h"
 #include "platform/SettingsStore.h"
-#include "platform/scene/BehaviourRegistry.h"
 #include "platform/scene/Engine.h"
+#include "support/BundledGame.h"
 
 namespace TestSupport {
 
@@ -21,12 +19,7 @@ public:
     BotGame(int level, std::uint64_t seed) : bot(seed), engine(Services(), seed) {
         settings.SetInt("CurrentLevel", level);
         bot.Watch(engine);
-        Platform::BehaviourRegistry registry;
-        Ecs::RegisterGameBehaviours(registry);
-        Content::DataErrors errors;
-        if (!Content::LoadGameData(engine, registry, THRONG_DEFAULT_DATA_DIR, data, errors))
-            throw std::runtime_error("the bundled data does not load");
-        Content::RegisterScenes(engine, data);
+        data = LoadBundledGame(engine);
         engine.LoadSceneNow(Content::kMenuScene);
         Content::StartLevel(engine, data.levelsRandom.at(static_cast<std::size_t>(level)));
     }

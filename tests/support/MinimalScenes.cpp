@@ -1,26 +1,16 @@
 #include "support/MinimalScenes.h"
 
-#include <string>
-
 #include "platform/conversion/Conversion.h"
 #include "game/frame/ECSGameController.h"
 #include "game/frame/Providers.h"
+#include "support/TestWorld.h"
 
 namespace TestScenes {
 
 using namespace Platform;
+using TestSupport::ConvertedObject;
 
 namespace {
-
-ObjectRef MarkedObject(Engine& engine, const std::string& name, ObjectRef parent = {}, Vec3 position = {0, 0, 0}) {
-    ObjectDesc desc;
-    desc.name = name;
-    desc.parent = parent;
-    desc.localPosition = position;
-    ObjectRef ref = engine.CreateObject(desc);
-    engine.AddBehaviour<ConvertToEntity>(ref);
-    return ref;
-}
 
 void BuildLevelTemplate(Engine& engine) {
     TemplateRef level = engine.CreateTemplate("Level");
@@ -49,7 +39,7 @@ void BuildGameScene(Engine& engine) {
     controller.name = "GameController";
     engine.AddBehaviour<Ecs::ECSGameController>(engine.CreateObject(controller));
 
-    ObjectRef setup = MarkedObject(engine, "GameSetup");
+    ObjectRef setup = ConvertedObject(engine, {.name = "GameSetup"});
     auto& values = engine.AddBehaviour<Ecs::GameSetupProvider>(setup).value;
     values.playerNames = {"Brutus", "Cassia", "Darius", "Elva", "Fenn", "Greta", "Hale", "Ivo"};
     values.colors = {{66, 135, 245, 255}, {231, 76, 60, 255},  {46, 204, 113, 255}, {241, 196, 15, 255},
@@ -60,9 +50,9 @@ void BuildGameScene(Engine& engine) {
     values.winUI = engine.CreateObject({.name = "Win", .parent = ui, .active = false});
     values.loseUI = engine.CreateObject({.name = "Lose", .parent = ui, .active = false});
 
-    ObjectRef cameraParent = MarkedObject(engine, "CameraParent");
+    ObjectRef cameraParent = ConvertedObject(engine, {.name = "CameraParent"});
     engine.AddBehaviour<Ecs::CameraParentProvider>(cameraParent).value.transform = TransformRef{cameraParent};
-    ObjectRef camera = MarkedObject(engine, "Camera", cameraParent, {0, 12, -9});
+    ObjectRef camera = ConvertedObject(engine, {.name = "Camera", .parent = cameraParent, .localPosition = {0, 12, -9}});
     engine.AddBehaviour<Ecs::CameraProvider>(camera).value.transform = TransformRef{camera};
 }
 

@@ -13,24 +13,21 @@
 
 #include "game/systems/combat/EngagementReference.h"
 #include "platform/Random.h"
-#include "platform/ecs/EcsSystems.h"
 #include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
 #include "game/systems/combat/CheckClosePlayersSystem.h"
-#include "platform/scene/Engine.h"
+#include "support/TestWorld.h"
 
 namespace {
 
 using namespace Platform;
 using namespace Ecs;
 
-// Units, carriers and projectiles made straight from their records, and the
-// system alone in a pipeline.
-class Arena {
+// The shared test world with bare units (their records on any object),
+// carriers and projectiles, and the system alone in the pipeline.
+class Arena : public TestSupport::TestWorld {
 public:
     Arena() { systems.Add<CheckClosePlayersSystem>(); }
-    Arena(const Arena&) = delete;
-    Arena& operator=(const Arena&) = delete;
 
     ObjectRef Object(Vec3 at, ObjectRef parent = {}) {
         return engine.CreateObject({.name = "Thing", .parent = parent, .localPosition = at});
@@ -45,13 +42,7 @@ public:
         return e;
     }
     Entity Unit(int playerId, float reach, Vec3 at) { return Unit(playerId, reach, Object(at)); }
-    Entity Carrier(ObjectRef object) {
-        const Entity e = world.NewEntity();
-        world.Get<NeutralTag>(e).sceneObject = object;
-        world.Get<TransformComponent>(e).transform = TransformRef{object};
-        world.Get<HealthComponent>(e).health = 3;
-        return e;
-    }
+    Entity Carrier(ObjectRef object) { return AddCarrier(object); }
     Entity Projectile(int playerId, float radius, ObjectRef object) {
         const Entity e = world.NewEntity();
         ProjectileComponent& p = world.Get<ProjectileComponent>(e);
@@ -61,14 +52,6 @@ public:
         return e;
     }
 
-    void Run() {
-        if (!systems.IsInitialised()) systems.Init();
-        systems.Run();
-    }
-
-    Engine engine;
-    EcsWorld world;
-    EcsSystems systems{world, &engine};
     // Made before any record, so they list members in the order records were added.
     EcsFilter& attacking = world.GetFilter(RecordMask::Of<AttackState>(), {});
     EcsFilter& impacted = world.GetFilter(RecordMask::Of<ImpactProjectileEvent>(), {});

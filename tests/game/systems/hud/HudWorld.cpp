@@ -20,8 +20,7 @@ ObjectRef Labelled(Engine& engine, const std::string& name, ObjectRef parent, co
 
 }  // namespace
 
-HudWorld::HudWorld()
-    : engine(EngineServices{.settings = &settings, .haptics = &haptics, .analytics = &analytics}) {
+HudWorld::HudWorld() {
     ObjectRef ui = engine.CreateObject({.name = "UI"});
     engine.scene.Get(ui).canvas = Canvas{};
     hud = engine.CreateObject({.name = "HUD", .parent = ui});
@@ -52,45 +51,33 @@ HudWorld::HudWorld()
 
     killCounter = world.NewEntity();
     world.Get<Ecs::PlayerKillsComponent>(killCounter);
-    levelObject = engine.CreateObject({.name = "Level"});
-    engine.KeepAlive(levelObject);
-    level = world.NewEntity();
-    world.Get<Ecs::LevelControllerComponent>(level).levelObject = levelObject;
+    level = AddLevel();
+    levelObject = world.Get<Ecs::LevelControllerComponent>(level).levelObject;
 
-    systems = std::make_unique<EcsSystems>(world, &engine);
-    systems->Add<Ecs::UISystem>();
-    systems->Add<Ecs::FXSystem>();
-    systems->Add<Ecs::WinLoseSystem>();
+    Add<Ecs::UISystem>();
+    Add<Ecs::FXSystem>();
+    Add<Ecs::WinLoseSystem>();
 }
 
 Crowd HudWorld::AddCrowd(const std::string& name, int units, Vec3 at, bool player) {
     Crowd c;
-    c.leader = engine.CreateObject({.name = name, .localPosition = at});
+    const TestSupport::Crowd built = AddLeader({.units = units, .playerId = 0, .player = player, .at = at,
+                                                .direction = Vec3(1, 0, 0), .name = name});
+    c.leader = built.leader;
     c.label = Labelled(engine, name + "Label", labels, "");
     c.row = Labelled(engine, name + "Row", board, "");
-    c.entity = world.NewEntity();
+    c.entity = built.entity;
     auto& crowd = world.Get<Ecs::UnitParentComponent>(c.entity);
-    crowd.transform = TransformRef{c.leader};
     crowd.playerName = name;
-    crowd.unitsCount = units;
     crowd.playerColor = Color{0.25f, 0.5f, 0.75f, 1};
-    crowd.direction = Vec3(1, 0, 0);
     auto& text = world.Get<Ecs::TextComponent>(c.entity);
     text.textObject = c.label;
     text.boardObject = c.row;
     text.playerNameText = TextLabelRef{engine.scene.FirstInSubtree(c.label, &SceneObject::text)};
     text.playerNameBoardText = TextLabelRef{engine.scene.FirstInSubtree(c.row, &SceneObject::text)};
-    if (player) world.Get<Ecs::PlayerTag>(c.entity);
     return c;
 }
 
 void HudWorld::SetUnits(const Crowd& crowd, int units) { world.Get<Ecs::UnitParentComponent>(crowd.entity).unitsCount = units; }
-
-void HudWorld::Run(float dt) {
-    if (!systems->IsInitialised()) systems->Init();
-    // The engine's own clock moves; the systems read the frame time from it.
-    engine.time.deltaTime = dt;
-    systems->Run();
-}
 
 }  // namespace HudTest

@@ -39,7 +39,7 @@ Quat EffectTemplateRotation() { return Yaw(45); }
 Quat LeaderRotation() { return Yaw(30); }
 Vec3 UnitTemplatePosition() { return Vec3(0.3f, 0.05f, -0.2f); }
 
-CrowdWorld::CrowdWorld() : engine(EngineServices{.haptics = &haptics}), systems(world, &engine) {
+CrowdWorld::CrowdWorld() : TestWorld({.frame = kFrame}) {
     for (int type = 0; type < 3; ++type) {
         TemplateRef t = engine.CreateTemplate("Unit" + std::to_string(type));
         engine.scene.SetLocalPosition(t.object, UnitTemplatePosition());
@@ -63,32 +63,22 @@ CrowdWorld::CrowdWorld() : engine(EngineServices{.haptics = &haptics}), systems(
 
 Crowd CrowdWorld::AddCrowd(const CrowdDesc& desc) {
     Scene& scene = engine.scene;
-    Crowd c;
-    c.leader = engine.CreateObject({.name = desc.player ? "Player" : "Rival", .localPosition = desc.at,
-                                    .localRotation = LeaderRotation(), .tag = "Player"});
+    TestSupport::Crowd built = AddLeader(
+        {.units = desc.units, .unitType = desc.unitType, .playerId = desc.playerId, .player = desc.player, .at = desc.at});
+    Crowd c{built.entity, built.leader, built.body};
+    scene.SetLocalRotation(c.leader, LeaderRotation());
+    scene.Get(c.leader).tag = "Player";
     scene.Get(c.leader).capsule = CapsuleCollider{.radius = 0.5f, .enabled = false};
-    c.body = engine.CreateObject({.name = "Body", .parent = c.leader});
     c.trigger = engine.CreateObject({.name = "Trigger", .parent = c.body, .tag = "Player"});
     scene.Get(c.trigger).sphere = SphereCollider{.radius = 0.5f, .enabled = false, .isTrigger = true};
     c.circle = engine.CreateObject({.name = "Circle", .parent = c.body});
     scene.Get(c.circle).line = LineRenderer{};
     c.label = engine.CreateObject({.name = "Label"});
     c.row = engine.CreateObject({.name = "Row"});
+    for (int i = 0; i < desc.units; ++i) AddUnit(built);
 
-    c.entity = world.NewEntity();
-    for (int i = 0; i < desc.units; ++i) engine.CreateObject({.name = "Unit", .parent = c.leader});
-    auto& crowd = world.Get<Ecs::UnitParentComponent>(c.entity);
-    crowd.transform = TransformRef{c.leader};
-    crowd.unitType = desc.unitType;
-    crowd.playerId = desc.playerId;
-    crowd.unitsCount = desc.units;
-    world.Get<Ecs::TransformComponent>(c.entity).transform = TransformRef{c.leader};
     world.Get<Ecs::ColliderComponent>(c.entity) = {CapsuleColliderRef{c.leader}, SphereColliderRef{c.trigger},
                                                    LineRendererRef{c.circle}};
-    if (desc.player)
-        world.Get<Ecs::PlayerTag>(c.entity).sceneObject = c.leader;
-    else
-        world.Get<Ecs::EnemyTag>(c.entity).sceneObject = c.leader;
     auto& text = world.Get<Ecs::TextComponent>(c.entity);
     text.textObject = c.label;
     text.boardObject = c.row;
@@ -123,21 +113,6 @@ ObjectRef CrowdWorld::AddObject(const std::string& tag, Vec3 at) {
     return engine.CreateObject({.name = tag, .localPosition = at, .tag = tag});
 }
 
-void CrowdWorld::Run(float dt) {
-    engine.time.deltaTime = dt;
-    if (!systems.IsInitialised()) systems.Init();
-    systems.Run();
-}
-
-std::vector<ObjectRef> CrowdWorld::Roots(std::string_view name) const {
-    std::vector<ObjectRef> out;
-    for (ObjectRef ref : engine.scene.Objects()) {
-        const SceneObject& o = engine.scene.Get(ref);
-        if (!o.isTemplate && o.parent.IsNull() && o.name == name) out.push_back(ref);
-    }
-    return out;
-}
-
 CameraRig CompleteGameScene(SetupTest::SetupScene& s) {
     Engine& engine = s.engine;
     s.Setup().plusOneFXTemplate = RotatedTemplate(engine, "PlusOne");
@@ -149,11 +124,10 @@ CameraRig CompleteGameScene(SetupTest::SetupScene& s) {
         SetPickupEffects(*engine.GetBehaviour<Ecs::TriggerController>(TriggerOf(engine, leader.object)), engine);
 
     CameraRig rig;
-    rig.parent = engine.CreateObject({.name = "CameraParent"});
-    engine.AddBehaviour<ConvertToEntity>(rig.parent);
+    rig.parent = TestSupport::ConvertedObject(engine, {.name = "CameraParent"});
     engine.AddBehaviour<Ecs::CameraParentProvider>(rig.parent).value.transform = TransformRef{rig.parent};
-    rig.camera = engine.CreateObject({.name = "Camera", .parent = rig.parent, .localPosition = Vec3(0, 3.4f, -3)});
-    engine.AddBehaviour<ConvertToEntity>(rig.camera);
+    rig.camera =
+        TestSupport::ConvertedObject(engine, {.name = "Camera", .parent = rig.parent, .localPosition = Vec3(0, 3.4f, -3)});
     engine.AddBehaviour<Ecs::CameraProvider>(rig.camera).value.transform = TransformRef{rig.camera};
     return rig;
 }
@@ -177,12 +151,5 @@ void TouchLeader(Engine& engine, ObjectRef leader, ObjectRef other, const std::s
 void LeaveLeader(Engine& engine, ObjectRef leader, ObjectRef other, const std::string& tag) {
     engine.DeliverTriggerExit({.self = leader, .other = other, .otherTag = tag, .otherLayer = "Default"});
 }
-
-std::vector<ObjectRef> UnitsOf(const Scene& scene, ObjectRef leader) {
-    std::vector<ObjectRef> out;
-    for (std::size_t i = 1; i < scene.ChildCount(leader); ++i) out.push_back(scene.Child(leader, i));
-    return out;
-}
-
 
 }  // namespace CrowdTest

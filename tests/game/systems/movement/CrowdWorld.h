@@ -1,9 +1,8 @@
 // Fixtures for the recruiting, formation and camera tests.
 //
-// CrowdWorld builds crowds straight from their records (records in, records
-// out): a leader object with its body, trigger sphere, area circle and units,
-// its entity, the game setup with unit and effect templates, and a pipeline of
-// only the systems a test adds, run by hand with a chosen frame time.
+// CrowdWorld is the shared test world with crowds that recruit and take
+// contacts (a leader with its body, trigger sphere, area circle, label, row
+// and controllers) and the game setup with unit and effect templates.
 //
 // CompleteGameScene adds to the level set-up's code-built scene what the game
 // scene has besides: the plus-one and kill effects, the pick-up effects and
@@ -12,18 +11,14 @@
 
 #include "support/Near.h"
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/Haptics.h"
-#include "platform/ecs/EcsSystems.h"
-#include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
-#include "platform/scene/Engine.h"
+#include "support/TestWorld.h"
 
 namespace SetupTest {
 class SetupScene;
@@ -66,48 +61,23 @@ struct CameraRig {
     ObjectRef parent, camera;
 };
 
-class CrowdWorld {
+class CrowdWorld : public TestSupport::TestWorld {
 public:
     CrowdWorld();
-    CrowdWorld(const CrowdWorld&) = delete;
-    CrowdWorld& operator=(const CrowdWorld&) = delete;
 
-    template <class System>
-    System& Add() {
-        return systems.Add<System>();
-    }
     Crowd AddCrowd(const CrowdDesc& desc);
     // The camera parent at `at`, with the camera 3.4 above and 3 behind it.
     CameraRig AddCameraRig(Vec3 at);
     ObjectRef AddUnitTo(const Crowd& crowd);
     // A tagged object standing at `at`, with no collider: contacts are delivered by hand.
     ObjectRef AddObject(const std::string& tag, Vec3 at);
-    // An event on an entity of its own.
-    template <class Event>
-    Entity Raise(const Event& event = {}) {
-        const Entity e = world.NewEntity();
-        world.Get<Event>(e) = event;
-        return e;
-    }
 
-    // Runs the added systems once with this frame time (initialising them first).
-    void Run(float dt = kFrame);
-
-    template <class T>
-    std::size_t Count() {
-        return world.GetFilter(Platform::RecordMask::Of<T>(), {}).Count();
-    }
     Ecs::GameSetupComponent& Setup() { return world.Get<Ecs::GameSetupComponent>(game); }
     Ecs::UnitParentComponent& CrowdRecord(const Crowd& crowd) {
         return world.Get<Ecs::UnitParentComponent>(crowd.entity);
     }
-    std::vector<ObjectRef> Roots(std::string_view name) const;
     const std::vector<Platform::HapticPattern>& Felt() const { return haptics.Played(); }
 
-    Platform::RecordingHaptics haptics;
-    Platform::Engine engine;
-    Platform::EcsWorld world;
-    Platform::EcsSystems systems;
     Entity game;
     std::vector<TemplateRef> unitTemplates;  // "Unit0" to "Unit2"
     TemplateRef plusOne, killEffect, takeSpeed, takeShield, takeDamage;
@@ -124,8 +94,7 @@ void Touch(Platform::Engine& engine, ObjectRef leader, ObjectRef other);
 void TouchLeader(Platform::Engine& engine, ObjectRef leader, ObjectRef other, const std::string& tag);
 void LeaveLeader(Platform::Engine& engine, ObjectRef leader, ObjectRef other, const std::string& tag);
 
-// Children of a leader from index 1 on.
-std::vector<ObjectRef> UnitsOf(const Platform::Scene& scene, ObjectRef leader);
+using TestSupport::UnitsOf;
 
 // Near equality of vectors, with both printed when they differ.
 using TestSupport::Near;

@@ -130,10 +130,7 @@ TEST(NewEnemyControllerSystem, UnitsFaceTheNewHeadingAtADecision) {
         s.Frame();
 
         EXPECT_EQ(s.Crowd(rival).scaleSide, c.scaleSide != c.mirrors);
-        std::vector<Vec3> expected = MovementTest::kChildScales;
-        if (c.mirrors)
-            for (Vec3& scale : expected) scale.x = -scale.x;
-        EXPECT_EQ(s.ChildScales(rival), expected);
+        EXPECT_EQ(s.ChildScales(rival), MovementTest::ChildScalesMirrored(c.mirrors));
     }
 }
 

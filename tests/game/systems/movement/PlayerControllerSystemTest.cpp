@@ -183,10 +183,7 @@ TEST(PlayerControllerSystem, UnitsAreMirroredWhenTheDragChangesItsHorizontalSens
 
         EXPECT_TRUE(Near(s.Crowd(leader).direction, {c.drag.x, 0, c.drag.y}));
         EXPECT_EQ(s.Crowd(leader).scaleSide, c.scaleSide != c.mirrors);
-        std::vector<Vec3> expected = MovementTest::kChildScales;
-        if (c.mirrors)
-            for (Vec3& scale : expected) scale.x = -scale.x;
-        EXPECT_EQ(s.ChildScales(leader), expected);
+        EXPECT_EQ(s.ChildScales(leader), MovementTest::ChildScalesMirrored(c.mirrors));
     }
 }
 

@@ -87,7 +87,7 @@ void CheckRenewalReachesRecruits(std::size_t mark) {
     Crowd crowd = w.AddCrowd({});
     w.world.Get<Event>(crowd.entity) = {.timer = 1, .boosted = false};
     w.Run();
-    for (Entity u : crowd.units) EXPECT_TRUE(w.world.Has<State>(u));
+    for (const auto& u : crowd.units) EXPECT_TRUE(w.world.Has<State>(u.entity));
 
     const Entity recruit = w.AddUnit(crowd);
     for (int i = 0; i < 30; ++i) w.Run();
@@ -99,7 +99,7 @@ void CheckRenewalReachesRecruits(std::size_t mark) {
     EXPECT_TRUE(All(w.Marks(crowd, mark), true));
     // A full second again from the renewal: 64 frames reach 0, the 65th goes below.
     EXPECT_EQ(w.RunUntilGone<Event>(crowd), 64);
-    for (Entity u : crowd.units) EXPECT_FALSE(w.world.Has<State>(u));
+    for (const auto& u : crowd.units) EXPECT_FALSE(w.world.Has<State>(u.entity));
     EXPECT_TRUE(All(w.Marks(crowd, mark), false));
 }
 
@@ -125,13 +125,13 @@ void CheckDeathDuringBoost(std::size_t mark) {
     auto& listed = w.Record(crowd).entities;
     const Entity dying = listed[0];
     listed.erase(listed.begin());
-    w.world.Destroy(crowd.units[1]);
+    w.world.Destroy(crowd.units[1].entity);
 
     ASSERT_GT(w.RunUntilGone<Event>(crowd), 0);
     EXPECT_TRUE(w.world.Has<State>(dying)) << "the end of the boost touches only listed units";
-    EXPECT_TRUE(w.engine.scene.ActiveSelf(w.engine.scene.Child(crowd.unitObjects[0], mark)));
-    EXPECT_FALSE(w.world.Has<State>(crowd.units[2]));
-    EXPECT_FALSE(w.engine.scene.ActiveSelf(w.engine.scene.Child(crowd.unitObjects[2], mark)));
+    EXPECT_TRUE(w.engine.scene.ActiveSelf(w.engine.scene.Child(crowd.units[0].object, mark)));
+    EXPECT_FALSE(w.world.Has<State>(crowd.units[2].entity));
+    EXPECT_FALSE(w.engine.scene.ActiveSelf(w.engine.scene.Child(crowd.units[2].object, mark)));
 }
 
 TEST(UnitMarkBoosts, UnitDyingDuringTheBoost) {

@@ -1,23 +1,21 @@
 // Fixtures for the boost and type-change tests.
 //
-// BoostWorld builds crowds straight from their records, as set-up leaves them:
-// a leader with child 0 "Body" and its units, each unit an entity whose object
-// holds the speed, shield and double-damage marks (children 0 to 2, hidden),
-// and runs a pipeline of the four boost systems by hand with a chosen frame time.
+// BoostWorld is the shared test world with crowds whose units are entities and
+// whose unit objects hold the speed, shield and double-damage marks (children
+// 0 to 2, hidden), and the four boost systems in the pipeline.
 //
 // ChangeWorld is the code-built level of the set-up tests with the boost
 // systems and the type change running after the set-up systems, in the game's
 // order, from the engine's own frames.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "platform/ecs/EcsSystems.h"
-#include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
 #include "game/systems/setup/SetupScene.h"
-#include "platform/scene/Engine.h"
+#include "support/TestWorld.h"
 
 namespace BoostTest {
 
@@ -38,23 +36,15 @@ struct CrowdDesc {
     Vec3 direction{0, 0, 0};
 };
 
-struct Crowd {
-    Entity entity;
-    ObjectRef leader;
-    std::vector<Entity> units;
-    std::vector<ObjectRef> unitObjects;
-};
+using TestSupport::Crowd;
 
-class BoostWorld {
+class BoostWorld : public TestSupport::TestWorld {
 public:
     BoostWorld();
-    BoostWorld(const BoostWorld&) = delete;
-    BoostWorld& operator=(const BoostWorld&) = delete;
 
     Crowd AddCrowd(const CrowdDesc& desc);
     // A recruit that has joined the crowd's list without any boost marker.
     Entity AddUnit(Crowd& crowd);
-    void Run(float dt = kFrame);
     // Runs until the event is gone; returns the frames it took, or -1 after `limit`.
     template <class Event>
     int RunUntilGone(const Crowd& crowd, int limit = 2000) {
@@ -68,10 +58,6 @@ public:
     Ecs::UnitParentComponent& Record(const Crowd& crowd) { return world.Get<Ecs::UnitParentComponent>(crowd.entity); }
     // Whether mark `child` of each unit is shown.
     std::vector<bool> Marks(const Crowd& crowd, std::size_t child) const;
-
-    Platform::Engine engine;
-    Platform::EcsWorld world;
-    Platform::EcsSystems systems;
 };
 
 class ChangeWorld {

@@ -1,7 +1,5 @@
 #include "game/systems/powerups/CarrierWorld.h"
 
-#include <algorithm>
-
 #include "game/behaviours/NeutralPowerupController.h"
 #include "game/behaviours/PowerupFXController.h"
 
@@ -12,8 +10,7 @@ using namespace Platform;
 Quat TemplateRotation() { return glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)); }
 
 CarrierWorld::CarrierWorld(std::uint64_t seed)
-    : engine(EngineServices{}, seed),
-      systems(world, &engine),
+    : TestWorld({.seed = seed, .frame = kFrame}),
       spawn(systems.Add<Ecs::NeutralPowerupSpawnSystem>()),
       death(systems.Add<Ecs::PowerupMobDeathSystem>()) {
     setup = world.NewEntity();
@@ -50,33 +47,8 @@ Carrier CarrierWorld::AddCarrier(Vec3 at) {
     Carrier c;
     c.object = engine.Instantiate(Setup().powerupParents[0], {.position = at});
     c.body = engine.scene.Child(c.object, 0);
-    c.entity = world.NewEntity();
-    world.Get<Ecs::NeutralTag>(c.entity).sceneObject = c.object;
-    world.Get<Ecs::TransformComponent>(c.entity).transform = TransformRef{c.object};
-    world.Get<Ecs::HealthComponent>(c.entity).health = 3;
+    c.entity = TestWorld::AddCarrier(c.object);
     return c;
 }
-
-void CarrierWorld::Run(float dt) {
-    engine.time.deltaTime = dt;
-    if (!systems.IsInitialised()) systems.Init();
-    systems.Run();
-}
-
-void CarrierWorld::Wait(float seconds) {
-    const double until = engine.time.time + seconds;
-    while (engine.time.time < until) engine.Frame(kFrame);
-}
-
-std::vector<ObjectRef> CarrierWorld::RootsNamed(const std::vector<std::string>& names) const {
-    std::vector<ObjectRef> out;
-    for (ObjectRef ref : engine.scene.Objects()) {
-        const SceneObject& o = engine.scene.Get(ref);
-        if (!o.isTemplate && o.parent.IsNull() && std::find(names.begin(), names.end(), o.name) != names.end())
-            out.push_back(ref);
-    }
-    return out;
-}
-
 
 }  // namespace CarrierTest

@@ -1,6 +1,6 @@
-// A fixture for the power-up carriers: a game setup holding carrier and
-// pick-up templates, an optional player crowd leader, and a pipeline of the
-// two carrier systems run by hand with a chosen frame time.
+// A fixture for the power-up carriers on the shared test world: a game setup
+// holding carrier and pick-up templates, an optional player crowd leader, and
+// the two carrier systems in the pipeline.
 #pragma once
 
 #include "support/Near.h"
@@ -10,12 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ecs/EcsSystems.h"
-#include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
 #include "game/systems/powerups/NeutralPowerupSpawnSystem.h"
 #include "game/systems/powerups/PowerupMobDeathSystem.h"
-#include "platform/scene/Engine.h"
+#include "support/TestWorld.h"
 
 namespace CarrierTest {
 
@@ -35,11 +33,9 @@ struct Carrier {
     ObjectRef object, body;
 };
 
-class CarrierWorld {
+class CarrierWorld : public TestSupport::TestWorld {
 public:
     explicit CarrierWorld(std::uint64_t seed = 7);
-    CarrierWorld(const CarrierWorld&) = delete;
-    CarrierWorld& operator=(const CarrierWorld&) = delete;
 
     Ecs::GameSetupComponent& Setup() { return world.Get<Ecs::GameSetupComponent>(setup); }
     // The player's crowd leader, as set-up leaves it.
@@ -47,19 +43,10 @@ public:
     // A carrier as the conversion makes it from a carrier template.
     Carrier AddCarrier(Vec3 at);
 
-    // Runs both systems once with this frame time (initialising them first).
-    void Run(float dt = kFrame);
-    // Engine frames with no pipeline: delayed work comes due.
-    void Wait(float seconds);
-
     // Scene roots made from carrier or pick-up templates, in creation order.
     std::vector<ObjectRef> Carriers() const { return RootsNamed(carrierNames); }
     std::vector<ObjectRef> Pickups() const { return RootsNamed(pickupNames); }
-    std::vector<ObjectRef> RootsNamed(const std::vector<std::string>& names) const;
 
-    Platform::Engine engine;
-    Platform::EcsWorld world;
-    Platform::EcsSystems systems;
     Ecs::NeutralPowerupSpawnSystem& spawn;
     Ecs::PowerupMobDeathSystem& death;
     Entity setup;

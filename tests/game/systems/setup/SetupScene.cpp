@@ -22,15 +22,6 @@ namespace {
 
 Quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)); }
 
-// Runs the pipeline from its update, the way the game controller does.
-class PipelineHost : public BehaviourOf<PipelineHost> {
-public:
-    EcsSystems* systems = nullptr;
-    void Update() override {
-        if (systems) systems->Run();
-    }
-};
-
 ObjectRef Child(Engine& engine, ObjectRef parent, const std::string& name, bool active = true) {
     return engine.CreateObject(ObjectDesc{.name = name, .parent = parent, .active = active});
 }
@@ -47,13 +38,10 @@ Quat LeaderTemplateRotation() { return Yaw(30); }
 Quat UnitTemplateRotation() { return Yaw(90); }
 Quat PlatformTemplateRotation() { return Yaw(45); }
 
-SetupScene::SetupScene(std::uint64_t seed)
-    : engine(EngineServices{.settings = &settings, .analytics = &analytics}, seed) {
+SetupScene::SetupScene(std::uint64_t seed) : TestWorld({.seed = seed, .frame = kFrame}) {
     BuildTemplates();
     BuildScene();
 }
-
-SetupScene::~SetupScene() = default;
 
 void SetupScene::BuildTemplates() {
     // Leaders: child 0 "Body" holds the trigger sphere and the area circle (and a
@@ -151,8 +139,7 @@ void SetupScene::BuildScene() {
         engine.scene.SetLocalRotation(platforms.back().object, PlatformTemplateRotation());
     }
 
-    setupObject = engine.CreateObject({.name = "GameSetup"});
-    engine.AddBehaviour<ConvertToEntity>(setupObject);
+    setupObject = TestSupport::ConvertedObject(engine, {.name = "GameSetup"});
     auto& setup = engine.AddBehaviour<Ecs::GameSetupProvider>(setupObject).value;
     setup.environmentVariant = {environmentNewbie, environmentLater};
     setup.platformObjects = platforms;
@@ -172,9 +159,7 @@ void SetupScene::BuildScene() {
     setup.boardObjects = {rowTemplate};
 
     // The level object the menu carries into the game scene.
-    levelObject = engine.CreateObject({.name = "Level"});
-    engine.AddBehaviour<ConvertToEntity>(levelObject);
-    auto& level = engine.AddBehaviour<Ecs::LevelProvider>(levelObject).value;
+    Ecs::LevelControllerComponent level;
     level.platformsCount = {2, 1};
     level.playerStartUnitType = Ecs::kArcher;
     level.playerUnitsCount = 3;
@@ -188,7 +173,7 @@ void SetupScene::BuildScene() {
     level.neutralsPowerupCount = 3;
     level.powerupSpawnMin = 4;
     level.powerupSpawnMax = 9;
-    level.levelObject = levelObject;
+    levelObject = AddConvertedLevel(level);
     engine.AddBehaviour<Ecs::NewObjectEventProvider>(levelObject);
 }
 
@@ -205,16 +190,14 @@ Ecs::GameSetupComponent& SetupScene::Setup() {
 }
 
 void SetupScene::Start() {
-    world_ = std::make_unique<EcsWorld>();
-    systems_ = std::make_unique<EcsSystems>(*world_, &engine);
-    AttachConversion(*systems_);
-    systems_->Add<Ecs::LevelInitSystem>();
-    systems_->Add<Ecs::UnitInitSystem>();
-    parentInit = &systems_->Add<Ecs::UnitParentInitSystem>();
-    systems_->Add<Ecs::ProjectileInitSystem>();
-    initDelay = &systems_->Add<Ecs::InitDelaySystem>();
-    systems_->Init();
-    engine.AddBehaviour<PipelineHost>(engine.CreateObject({.name = "Pipeline"})).systems = systems_.get();
+    AttachConversion(systems);
+    Add<Ecs::LevelInitSystem>();
+    Add<Ecs::UnitInitSystem>();
+    parentInit = &Add<Ecs::UnitParentInitSystem>();
+    Add<Ecs::ProjectileInitSystem>();
+    initDelay = &Add<Ecs::InitDelaySystem>();
+    TestSupport::RunInFrames(engine, systems);
+    started_ = true;
 }
 
 void SetupScene::StartWithController() {
@@ -222,20 +205,12 @@ void SetupScene::StartWithController() {
     engine.AddBehaviour<Ecs::ECSGameController>(controllerObject_);
 }
 
-void SetupScene::Frame(float seconds) { engine.Frame(seconds); }
-
 EcsWorld& SetupScene::World() {
-    if (world_) return *world_;
+    if (started_) return world;
     if (!controllerObject_.IsNull())
         if (auto* controller = engine.GetBehaviour<Ecs::ECSGameController>(controllerObject_); controller->world)
             return *controller->world;
     throw std::logic_error("no entity world yet");
-}
-
-Entity SetupScene::EntityOf(ObjectRef object) {
-    auto* marker = engine.GetBehaviour<ConvertToEntity>(object);
-    if (!marker || !marker->IsConverted()) throw std::logic_error("object is not an entity");
-    return marker->ConvertedEntity();
 }
 
 Ecs::GameSetupComponent& SetupScene::SetupRecord() { return World().Get<Ecs::GameSetupComponent>(EntityOf(setupObject)); }
@@ -246,25 +221,10 @@ std::vector<Entity> SetupScene::Crowds() {
     return out;
 }
 
-std::vector<ObjectRef> SetupScene::Roots(std::string_view name) {
-    std::vector<ObjectRef> out;
-    for (ObjectRef ref : engine.scene.Objects()) {
-        const SceneObject& o = engine.scene.Get(ref);
-        if (!o.isTemplate && o.parent.IsNull() && o.name == name) out.push_back(ref);
-    }
-    return out;
-}
-
 ObjectRef SetupScene::NeutralsParent() {
     auto holders = Roots("NeutralsParent");
     if (holders.size() != 1) throw std::logic_error("expected one copy of the neutrals' parent");
     return holders[0];
-}
-
-std::vector<ObjectRef> SetupScene::UnitsOf(ObjectRef leader) {
-    std::vector<ObjectRef> out;
-    for (std::size_t i = 1; i < engine.scene.ChildCount(leader); ++i) out.push_back(engine.scene.Child(leader, i));
-    return out;
 }
 
 ObjectRef SetupScene::SpawnCrowd(std::size_t slot, const std::vector<int>& unitTypes, Vec3 at) {

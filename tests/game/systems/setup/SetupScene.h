@@ -1,24 +1,17 @@
-// A small game scene built in code for the level set-up systems: the game
-// setup with its templates (leaders, units, neutral, label, leaderboard row,
-// platforms, a projectile), a carried-over level object, and a pipeline of the
-// conversion and the five set-up systems run from a behaviour's update, as the
-// game controller runs it.
+// A small game scene built in code for the level set-up systems, on the shared
+// test world: the game setup with its templates (leaders, units, neutral,
+// label, leaderboard row, platforms, a projectile), a carried-over level
+// object, and a pipeline of the conversion and the five set-up systems run in
+// the engine's frames, as the game controller runs it.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/Analytics.h"
-#include "platform/SettingsStore.h"
-#include "platform/ecs/EcsSystems.h"
-#include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
 #include "game/systems/setup/InitDelaySystem.h"
 #include "game/systems/setup/UnitParentInitSystem.h"
-#include "platform/scene/Engine.h"
+#include "support/TestWorld.h"
 
 namespace SetupTest {
 
@@ -35,12 +28,9 @@ Quat LeaderTemplateRotation();
 Quat UnitTemplateRotation();
 Quat PlatformTemplateRotation();
 
-class SetupScene {
+class SetupScene : public TestSupport::TestWorld {
 public:
     explicit SetupScene(std::uint64_t seed = 1);
-    ~SetupScene();
-    SetupScene(const SetupScene&) = delete;
-    SetupScene& operator=(const SetupScene&) = delete;
 
     // Authored values; change them before Start.
     Ecs::LevelControllerComponent& Level();
@@ -50,19 +40,15 @@ public:
     void Start();
     // Puts the game controller in the scene instead; it starts in the first frame.
     void StartWithController();
-    void Frame(float seconds = kFrame);
 
     Platform::EcsWorld& World();
-    Entity EntityOf(ObjectRef object);
     Ecs::GameSetupComponent& SetupRecord();
     // Crowd leaders in the order they became entities.
     std::vector<Entity> Crowds();
-    // Scene roots with this name, in creation order.
-    std::vector<ObjectRef> Roots(std::string_view name);
     // The copy of the neutrals' parent that the level placed.
     ObjectRef NeutralsParent();
     // The units of a leader's object: its children from index 1 on.
-    std::vector<ObjectRef> UnitsOf(ObjectRef leader);
+    std::vector<ObjectRef> UnitsOf(ObjectRef leader) { return TestSupport::UnitsOf(engine.scene, leader); }
 
     // What a unit-type change leaves behind: a new leader from parents[slot]
     // with units of the given types, converted on the next run.
@@ -70,10 +56,6 @@ public:
     // What a recruit leaves behind: a unit as the leader's last child that already knows its crowd.
     ObjectRef Recruit(Entity leader, int unitType);
     Entity AddHandOver(const Ecs::ChangedTypeEvent& handOver);
-
-    Platform::MemorySettingsStore settings;
-    Platform::RecordingAnalytics analytics;
-    Platform::Engine engine;
 
     ObjectRef levelObject, setupObject, uiParent, boardParent, levelText;
     ObjectRef environmentNewbie, environmentLater;
@@ -88,8 +70,7 @@ private:
     void BuildTemplates();
     void BuildScene();
 
-    std::unique_ptr<Platform::EcsWorld> world_;
-    std::unique_ptr<Platform::EcsSystems> systems_;
+    bool started_ = false;
     ObjectRef controllerObject_;
 };
 
