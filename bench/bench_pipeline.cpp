@@ -7,9 +7,16 @@
 //
 // BM_PipelineTick  the game controller's pipeline run alone
 // BM_Frame         a whole engine frame: contacts, behaviours, pipeline, delayed work
+// BM_PipelineProfiled, BM_FrameProfiled
+//                  the same, half the ticks with the engine's profiler off and
+//                  half with it on, interleaved through the same stretch of
+//                  the match: "off_us" and "on_us" are the mean ticks, "ratio"
+//                  is on / off
 // "per_unit" is the time of one tick divided by the units placed at the start.
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -79,5 +86,38 @@ void BM_Frame(benchmark::State& state) {
     MeasureTicks(state, [](Level& level) { level.engine.Frame(kDt); });
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+
+// What timing every step and system costs: `tick` with the profiler off and
+// on. Which ticks are timed follows the Thue-Morse sequence (the parity of the
+// tick's number of one bits), so work that comes round every few frames falls
+// on both halves alike.
+void MeasureProfiling(benchmark::State& state, void (*tick)(Level&)) {
+    using Clock = std::chrono::steady_clock;
+    double seconds[2] = {0, 0};  // off, on
+    double ticks[2] = {0, 0};
+    unsigned n = 0;
+    MeasureTicks(state, [&](Level& level) {
+        const int profiling = std::popcount(n++) & 1;
+        level.engine.profiler.Enable(profiling == 1);
+        const auto start = Clock::now();
+        tick(level);
+        seconds[profiling] += std::chrono::duration<double>(Clock::now() - start).count();
+        ++ticks[profiling];
+    });
+    const double off = ticks[0] > 0 ? seconds[0] / ticks[0] : 0, on = ticks[1] > 0 ? seconds[1] / ticks[1] : 0;
+    state.counters["off_us"] = off * 1e6;
+    state.counters["on_us"] = on * 1e6;
+    state.counters["ratio"] = off > 0 ? on / off : 0;
+}
+
+void BM_PipelineProfiled(benchmark::State& state) {
+    MeasureProfiling(state, [](Level& level) { level.controller->systems->Run(); });
+}
+BENCHMARK(BM_PipelineProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+
+void BM_FrameProfiled(benchmark::State& state) {
+    MeasureProfiling(state, [](Level& level) { level.engine.Frame(kDt); });
+}
+BENCHMARK(BM_FrameProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,12 +21,12 @@ struct PanelRow {
 
 struct TextPanelDesc {
     Vec2 topLeft{24, 1896};  // engine screen pixels, y up
-    float textPixels = 34;
-    float padding = 18;       // pixels round the text
+    float textPixels = 30;
+    float padding = 16;       // pixels round the text
     float gap = 40;           // pixels at least between a label and its value
     Color text{0.95f, 0.97f, 1.0f, 1};
     Color heading{1.0f, 0.84f, 0.35f, 1};
-    Color background{0.05f, 0.06f, 0.09f, 0.72f};
+    Color background{0.05f, 0.06f, 0.09f, 0.85f};
 };
 
 // Appends the box and the glyphs of `rows` to out.ui; returns the box's size
