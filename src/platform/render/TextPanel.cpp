@@ -9,7 +9,9 @@ namespace {
 constexpr float kLineSpacing = 1.3f;  // of the text's height, baseline to baseline
 constexpr float kCornerRadius = 14;   // pixels
 
-void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Color color, DrawList& out) {
+}  // namespace
+
+void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Color color, DrawList& out, float outline, float rimShade) {
     for (const GlyphQuad& g : glyphs) {
         UiQuad q;
         q.min = g.min;
@@ -18,11 +20,11 @@ void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Color color, DrawList& out)
         q.uv1 = g.uv1;
         q.color = color;
         q.kind = UiQuad::kGlyph;
+        q.outline = outline;
+        q.rimShade = rimShade;
         out.ui.push_back(q);
     }
 }
-
-}  // namespace
 
 Vec2 AddTextPanel(Font& font, const std::vector<PanelRow>& rows, const TextPanelDesc& desc, DrawList& out) {
     if (rows.empty()) return Vec2(0);

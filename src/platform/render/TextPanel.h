@@ -1,6 +1,6 @@
 // A box of text rows over everything else in a frame: each row a name on the
 // left and its figures on the right, for read-outs that belong to no scene
-// (the profile overlay). Appended to a DrawList's interface after the scene's
+// (the profile overlay); and the step from laid-out text to interface quads. Appended to a DrawList's interface after the scene's
 // own, so it draws on top, in the same call as the rest of the interface.
 #pragma once
 
@@ -26,8 +26,12 @@ struct TextPanelDesc {
     float gap = 40;           // pixels at least between a label and its value
     Color text{0.95f, 0.97f, 1.0f, 1};
     Color heading{1.0f, 0.84f, 0.35f, 1};
-    Color background{0.05f, 0.06f, 0.09f, 0.85f};
+    Color background{0.05f, 0.06f, 0.09f, 0.9f};
 };
+
+// Laid-out glyphs (LayoutText) as interface quads in one colour, with an
+// outline of `outline` distance-field units in a grey of `rimShade` (0 black).
+void AddGlyphs(const std::vector<GlyphQuad>& glyphs, Color color, DrawList& out, float outline = 0, float rimShade = 0);
 
 // Appends the box and the glyphs of `rows` to out.ui; returns the box's size
 // in pixels. Nothing for no rows.
