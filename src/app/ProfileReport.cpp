@@ -13,15 +13,19 @@ using namespace Platform;
 
 namespace {
 
-double Rounded(double value, double step) { return std::round(value / step) * step; }
+// To `places` decimals, dividing last so the figure prints as short as it reads (22.15, not 22.150000000000002).
+double Rounded(double value, int places) {
+    const double scale = std::pow(10.0, places);
+    return std::round(value * scale) / scale;
+}
 
 nlohmann::ordered_json Group(const Profiler& profiler, ProfileGroup group) {
     auto block = nlohmann::ordered_json::object();
     for (const ProfileZone& z : profiler.Zones()) {
         if (z.group != group) continue;
-        block[z.name] = {{"meanUs", Rounded(profiler.MeanUs(z), 0.01)},
-                         {"maxUs", Rounded(z.maxUs, 0.01)},
-                         {"share", Rounded(profiler.Share(z), 0.0001)}};
+        block[z.name] = {{"meanUs", Rounded(profiler.MeanUs(z), 2)},
+                         {"maxUs", Rounded(z.maxUs, 2)},
+                         {"share", Rounded(profiler.Share(z), 4)}};
     }
     return block;
 }
@@ -52,8 +56,8 @@ std::string ShortName(const std::string& name) {
 
 nlohmann::ordered_json ProfileJson(const Profiler& profiler) {
     return {{"frames", profiler.Frames()},
-            {"frameMeanUs", Rounded(profiler.FrameMeanUs(), 0.01)},
-            {"frameMaxUs", Rounded(profiler.FrameMaxUs(), 0.01)},
+            {"frameMeanUs", Rounded(profiler.FrameMeanUs(), 2)},
+            {"frameMaxUs", Rounded(profiler.FrameMaxUs(), 2)},
             {"steps", Group(profiler, ProfileGroup::Step)},
             {"systems", Group(profiler, ProfileGroup::System)}};
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ TEST(ProfileReport, TheBlockListsEveryStepAndEverySystemInTheOrderTheyRun) {
             EXPECT_GE(zone["share"].get<double>(), 0);
             EXPECT_LE(zone["share"].get<double>(), 1);
         }
+    // Figures as short as they read: two decimals of microseconds, four of a share.
+    EXPECT_FALSE(std::regex_search(block.dump(), std::regex(R"(\.\d{5,})"))) << block.dump();
     EXPECT_GT(block["steps"]["updates"]["share"].get<double>(), block["systems"]["Ecs::UnitColumnSystem"]["share"].get<double>());
 }
 
