@@ -388,7 +388,6 @@ void Engine::Frame(float deltaSeconds) {
     laps.EndFrame();
 }
 
-
 void Engine::AdvanceClocks() {
     const float dt = time.deltaTime;
     scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
