@@ -34,8 +34,13 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
     if (!engine.SceneAwaitingStart() || !built_) {
         presenter_.Observe(engine);
         builder_->Build(engine.scene, engine.screen, list_, &presenter_.Overlay(), engine.time.time);
+        sceneQuads_ = list_.ui.size();
     }
     built_ = true;
+    list_.ui.resize(sceneQuads_);
+    profile_.Update(engine, renderer_->LastFrame());
+    if (profile_.Shown())
+        Render::AddTextPanel(*font_, profile_.Rows(), {.topLeft = Vec2(24, engine.screen.y - 24)}, list_);
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
 }
 

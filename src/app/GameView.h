@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/MatchPresenter.h"
+#include "app/ProfileReport.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
@@ -39,6 +40,10 @@ public:
     // after every frame all the same (through the engine's render hook), so
     // the frame that is drawn shows what the frames before it started.
     void Follow(Platform::Engine& engine);
+    // F3: the profile overlay in the top left corner over every picture Draw
+    // makes from now on, or no longer; the engine's profiler runs while it shows.
+    void ToggleProfile(Platform::Engine& engine) { profile_.Toggle(engine); }
+    const ProfileOverlay& Profile() const { return profile_; }
 
     const Platform::Render::DrawList& LastList() const { return list_; }
     const Platform::Gl::RenderStats& LastStats() const { return renderer_->LastFrame(); }
@@ -49,6 +54,8 @@ private:
     std::unique_ptr<Platform::Gl::GlRenderer> renderer_;
     Platform::Render::DrawList list_;
     MatchPresenter presenter_;
+    ProfileOverlay profile_;
+    std::size_t sceneQuads_ = 0;  // of list_.ui, the scene's own; the overlay's follow
     Platform::Engine* following_ = nullptr;  // whose render hook looks at the match for us
     bool built_ = false;  // list_ holds a picture
 };

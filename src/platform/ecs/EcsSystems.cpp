@@ -2,7 +2,13 @@
 
 #include <stdexcept>
 
+#include "platform/Profile.h"
+#include "platform/scene/Engine.h"
+
 namespace Platform {
+
+EcsSystems::EcsSystems(EcsWorld& world, Engine* engine)
+    : world_(world), engine_(engine), profiler_(engine ? &engine->profiler : nullptr) {}
 
 EcsSystems& EcsSystems::Add(std::unique_ptr<IEcsSystem> system, std::string name) {
     if (initialised_ || destroyed_) throw std::logic_error("EcsSystems::Add after Init or Destroy: " + name);
@@ -28,8 +34,18 @@ void EcsSystems::Init() {
 void EcsSystems::Run() {
     if (!initialised_) throw std::logic_error("EcsSystems::Run before Init");
     if (destroyed_) throw std::logic_error("EcsSystems::Run after Destroy");
-    for (auto& m : members_)
+    if (!profiler_ || !profiler_->On()) {
+        for (auto& m : members_)
+            if (m.run) m.run->Run();
+        return;
+    }
+    // Each member's zone is made on its first timed run, so the zones stand in pipeline order.
+    ProfileLaps laps(*profiler_);
+    for (auto& m : members_) {
+        if (m.zone < 0) m.zone = profiler_->Zone(ProfileGroup::System, m.name);
         if (m.run) m.run->Run();
+        laps.Lap(m.zone);
+    }
 }
 
 void EcsSystems::Destroy() {

@@ -18,6 +18,7 @@
 namespace Platform {
 
 class Engine;
+class Profiler;
 
 template <class... T>
 struct Inc {};
@@ -94,7 +95,8 @@ public:
 
 class EcsSystems {
 public:
-    EcsSystems(EcsWorld& world, Engine* engine = nullptr) : world_(world), engine_(engine) {}
+    // Bound to an engine, Run times each member while the engine's profiler is on.
+    EcsSystems(EcsWorld& world, Engine* engine = nullptr);
     ~EcsSystems() { Destroy(); }
     EcsSystems(const EcsSystems&) = delete;
     EcsSystems& operator=(const EcsSystems&) = delete;
@@ -126,10 +128,12 @@ private:
         IEcsPreInitSystem* preInit;
         IEcsInitSystem* init;
         IEcsRunSystem* run;
+        int zone = -1;  // its profiler zone, from its first timed run
     };
 
     EcsWorld& world_;
     Engine* engine_;
+    Profiler* profiler_;
     std::vector<Member> members_;
     bool initialised_ = false;
     bool destroyed_ = false;

@@ -7,6 +7,7 @@
 
 #include "platform/scene/Projection.h"
 #include "platform/render/Pose.h"
+#include "platform/render/TextPanel.h"
 
 namespace Platform::Render {
 
@@ -350,18 +351,7 @@ void FrameBuilder::AddText(std::string_view text, float pixels, Vec2 at, Align a
     // reads over any ground; dark text sits on panels.
     const float width = outline ? kContrastOutlineWidth : Luminance(color) > 0.45f ? kOutlineWidth : 0;
     const float shade = outline ? ContrastingShade(color) : 0;
-    for (const GlyphQuad& g : glyphs_) {
-        UiQuad q;
-        q.min = g.min;
-        q.max = g.max;
-        q.uv0 = g.uv0;
-        q.uv1 = g.uv1;
-        q.color = color;
-        q.kind = UiQuad::kGlyph;
-        q.outline = width;
-        q.rimShade = shade;
-        out.ui.push_back(q);
-    }
+    AddGlyphs(glyphs_, color, out, width, shade);
 }
 
 void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, DrawList& out) {

@@ -78,6 +78,11 @@ private:
     const Scene& scene_;
 };
 
+// The frame's steps as the profiler names them, in their order.
+enum FrameStep : std::size_t { kClocks, kStarts, kFixedSteps, kUpdates, kDelayed, kDestruction, kSceneLoad, kRender };
+constexpr const char* kFrameSteps[] = {"clocks",  "starts",      "fixedSteps", "updates",
+                                       "delayed", "destruction", "sceneLoad",  "render"};
+
 }  // namespace
 
 Engine::Engine(EngineServices services, std::uint64_t seed) : random(seed), services_(services) {
@@ -336,6 +341,14 @@ void Engine::Frame(float deltaSeconds) {
         ~Leave() { flag = false; }
     } leave{inFrame_};
 
+    // Each lap charges the step just done to its zone; nothing is read while profiling is off.
+    ProfileLaps laps(profiler);
+    if (laps.On() && stepZones_.empty())
+        for (const char* step : kFrameSteps) stepZones_.push_back(profiler.Zone(ProfileGroup::Step, step));
+    const auto lap = [&](FrameStep step) {
+        if (laps.On()) laps.Lap(stepZones_[step]);
+    };
+
     float dt = deltaSeconds;
     if (!(dt >= 0)) dt = 0;  // also catches NaN
     dt = std::min(dt, time.maximumDeltaTime);
@@ -345,13 +358,19 @@ void Engine::Frame(float deltaSeconds) {
     if (services_.pointer) pointer = services_.pointer->Sample(time.time);
     PlaceCanvasesIfNeeded(false);
     AdvanceClocks();
+    lap(kClocks);
 
     StartPending();
     sceneAwaitingStart_ = false;
+    lap(kStarts);
     RunFixedSteps();
+    lap(kFixedSteps);
     UpdateAll();
+    lap(kUpdates);
     RunDelayed();
+    lap(kDelayed);
     DestroyQueued();
+    lap(kDestruction);
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
         pendingScene_ = -1;
@@ -361,9 +380,12 @@ void Engine::Frame(float deltaSeconds) {
         PlaceCanvasesIfNeeded(true);
         sceneAwaitingStart_ = true;
     }
-    CompactBehaviours();
+    CompactBehaviours();  // the bookkeeping of the behaviours gone in this frame, counted with the load
+    lap(kSceneLoad);
     if (onRender) onRender();
+    lap(kRender);
     ++time.frameCount;
+    laps.EndFrame();
 }
 
 void Engine::AdvanceClocks() {

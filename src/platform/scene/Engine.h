@@ -31,6 +31,7 @@
 #include "platform/Analytics.h"
 #include "platform/Log.h"
 #include "platform/PointerInput.h"
+#include "platform/Profile.h"
 #include "platform/Random.h"
 #include "platform/SettingsStore.h"
 #include "platform/Telemetry.h"
@@ -155,6 +156,9 @@ public:
     FrameTime time;
     Random random;
     Telemetry telemetry;
+    // Off unless enabled: then each Frame times its steps, and the pipeline
+    // bound to this engine its systems.
+    Profiler profiler;
     PointerState pointer;
     // The screen in pixels: cameras project into it and the interface is laid
     // out in it. A window sets it to its drawable size, or (see FitScreen) to
@@ -222,6 +226,7 @@ private:
     double fixedAccumulator_ = 0;
     Vec2 placedScreen_{0, 0};  // the screen the interface layers were last centred on
     bool inFrame_ = false;
+    std::vector<int> stepZones_;  // the profiler's zone of each frame step, once a frame is timed
     std::uint64_t behaviourOrder_ = 0;
     // Last, so it goes first: it unregisters its creation listener on the way out.
     std::unique_ptr<Physics> physics_;

@@ -92,6 +92,14 @@ std::vector<GlfwWindow::Key> GlfwWindow::TakeKeys() {
     return out;
 }
 
+bool GlfwWindow::TakeFunctionKey(int number) {
+    if (number < 1 || number > 12) return false;
+    const unsigned bit = 1u << (number - 1);
+    const bool pressed = functionKeys_ & bit;
+    functionKeys_ &= ~bit;
+    return pressed;
+}
+
 void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int) {
     if (button != GLFW_MOUSE_BUTTON_LEFT) return;
     GlfwWindow& self = Owner(w);
@@ -108,6 +116,8 @@ void GlfwWindow::OnChar(GLFWwindow* w, unsigned codePoint) {
 }
 
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
+    if (action == GLFW_PRESS && key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
+        Owner(w).functionKeys_ |= 1u << (key - GLFW_KEY_F1);
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     if (key == GLFW_KEY_BACKSPACE) Owner(w).keys_.push_back({Key::Backspace, {}});
     if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER || key == GLFW_KEY_ESCAPE) Owner(w).keys_.push_back({Key::Enter, {}});

@@ -51,6 +51,8 @@ public:
     };
     // The keys typed since the last call, in order.
     std::vector<Key> TakeKeys();
+    // Whether function key F`number` (1 to 12) was pressed since the last call for it.
+    bool TakeFunctionKey(int number);
 
 private:
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
@@ -62,6 +64,7 @@ private:
     bool pressedSinceSample_ = false;
     bool held_ = false;
     std::vector<Key> keys_;
+    unsigned functionKeys_ = 0;  // bit n - 1: F`n` pressed and not yet taken
 };
 
 }  // namespace Platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ecs/EcsSystems.h"
+#include "platform/scene/Engine.h"
 
 using namespace Platform;
 
@@ -81,4 +82,30 @@ TEST(EcsSystems, MisuseFailsLoudly) {
     EXPECT_THROW(systems.Run(), std::logic_error);
     EcsFilterField<Inc<Tick>> unbound;
     EXPECT_THROW(unbound.Count(), std::logic_error);
+}
+
+TEST(EcsSystems, BoundToAnEngineTimesEveryMemberByNameInOrderWhileItsProfilerIsOn) {
+    std::vector<std::string> log;
+    gLog = &log;
+    Engine engine;
+    EcsWorld world;
+    EcsSystems systems(world, &engine);
+    systems.Add<RunOnly>();
+    systems.Add<InitOnly>();
+    systems.Add<InitAndRun>();
+    systems.Init();
+    systems.Run();
+    EXPECT_TRUE(engine.profiler.Zones().empty());  // off: nothing collected
+
+    engine.profiler.Enable(true);
+    systems.Run();
+    systems.Run();
+    std::vector<std::string> names;
+    for (const ProfileZone& z : engine.profiler.Zones()) {
+        EXPECT_EQ(z.group, ProfileGroup::System);
+        EXPECT_EQ(z.calls, 2u) << z.name;
+        names.push_back(z.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{systems.NameAt(0), systems.NameAt(1), systems.NameAt(2)}));
+    gLog = nullptr;
 }

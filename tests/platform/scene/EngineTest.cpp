@@ -270,3 +270,29 @@ TEST_F(EngineTest, AnimationAndEffectClocksRunWithTheFrameWhileTheirObjectIsShow
     engine.Frame(0.05f);
     EXPECT_FLOAT_EQ(engine.scene.Get(mark).particles->time, 0);
 }
+
+TEST_F(EngineTest, ProfilerTimesEveryFrameStepOnlyWhileOn) {
+    AddProbe(Make("O"), "o");
+    engine.Frame(0.016f);
+    EXPECT_EQ(engine.profiler.Frames(), 0u);
+    EXPECT_TRUE(engine.profiler.Zones().empty());
+
+    engine.profiler.Enable(true);
+    for (int i = 0; i < 3; ++i) engine.Frame(0.016f);
+    engine.profiler.Enable(false);
+    engine.Frame(0.016f);
+
+    const std::vector<std::string> steps = {"clocks",      "starts",    "fixedSteps", "updates", "delayed",
+                                            "destruction", "sceneLoad", "render"};
+    std::vector<std::string> names;
+    double shares = 0;
+    for (const ProfileZone& z : engine.profiler.Zones()) {
+        EXPECT_EQ(z.group, ProfileGroup::Step) << z.name;
+        EXPECT_EQ(z.calls, 3u) << z.name;
+        names.push_back(z.name);
+        shares += engine.profiler.Share(z);
+    }
+    EXPECT_EQ(names, steps);
+    EXPECT_EQ(engine.profiler.Frames(), 3u);
+    EXPECT_LE(shares, 1.0 + 1e-9);  // the steps lie inside the frame
+}
