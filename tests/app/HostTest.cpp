@@ -13,8 +13,8 @@
 #include "app/Host.h"
 #include "app/HeadlessRunner.h"
 #include "app/MatchState.h"
+#include "app/ScreenFacts.h"
 #include "platform/ui/CanvasItems.h"
-#include "platform/ui/Controls.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,16 +39,10 @@ public:
     Platform::PointerState state;
 };
 
-// The screen pixel of the first control on screen (a button or a toggle) bound to `operation`.
+// Where a player touches for the first control on screen bound to `operation`.
 std::optional<Vec2> ControlAt(Platform::Engine& engine, const std::string& operation) {
-    std::vector<Platform::CanvasItem> items;
-    Platform::CollectCanvasItems(engine.scene, items);
-    for (const Platform::CanvasItem& item : items) {
-        const auto* button = engine.GetBehaviour<Platform::Button>(item.object);
-        const auto* toggle = engine.GetBehaviour<Platform::ToggleControl>(item.object);
-        if ((button && button->operation == operation) || (toggle && toggle->operation == operation))
-            return item.position;
-    }
+    for (const auto& control : App::TapTargets(engine)["controls"])
+        if (control["operation"] == operation) return Vec2(control["x"].get<float>(), control["y"].get<float>());
     return std::nullopt;
 }
 
