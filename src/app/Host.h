@@ -122,8 +122,9 @@ public:
     // One engine frame of `dt` seconds, with what the adapter gathered; false,
     // running nothing, while the game is not visible.
     bool Frame(float dt, const FrameInput& input = {});
-    // Frame with the time since the last one by the options' clock (the first
-    // counts 1/60 s); the gap while not visible is counted too, and cut by the engine.
+    // Frame with the time since the last one by the options' clock, which it
+    // needs (the first counts 1/60 s); the gap while not visible is counted
+    // too, and cut by the engine.
     bool Tick(const FrameInput& input = {});
 
     // Nobody can see the game (false) or somebody can again (true).

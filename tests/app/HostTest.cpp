@@ -41,7 +41,8 @@ public:
 
 // Where a player touches for the first control on screen bound to `operation`.
 std::optional<Vec2> ControlAt(Platform::Engine& engine, const std::string& operation) {
-    for (const auto& control : App::TapTargets(engine)["controls"])
+    const nlohmann::ordered_json targets = App::TapTargets(engine);
+    for (const auto& control : targets["controls"])
         if (control["operation"] == operation) return Vec2(control["x"].get<float>(), control["y"].get<float>());
     return std::nullopt;
 }
