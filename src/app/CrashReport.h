@@ -30,8 +30,8 @@ void ReportException(const std::string& what);
 // The path of the report this run would write ("" before InstallCrashReport).
 std::string CrashReportPath();
 
-// Test hook: $THRONG_TEST_CRASH_AFTER_FRAMES=N makes the headless runner call
-// CrashForTest after its N-th frame (0 or unset: never).
+// Test hook: $THRONG_TEST_CRASH_AFTER_FRAMES=N makes the host (app/Host.h)
+// call CrashForTest after its N-th frame (0 or unset: never).
 std::int64_t TestCrashFrame();
 // Test hook: falls over as $THRONG_TEST_CRASH_KIND says: "segv" (the
 // default) raises SIGSEGV, "abort" calls abort(), "overflow" recurses until

@@ -4,11 +4,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "app/HeadlessRunner.h"
 #include "content/DataFile.h"
-#include "content/GameData.h"
 #include "platform/ui/CanvasItems.h"
-#include "platform/ui/Controls.h"
 
 namespace App {
 
@@ -63,22 +60,6 @@ bool CheckFont(const std::string& dataDir, std::ostream& err) {
     if (Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error)) return true;
     err << "throng: " << error << "\n";
     return false;
-}
-
-std::string_view EntryControl(std::string_view scene) {
-    if (scene == "shop") return "OpenShop";
-    if (scene == "settings") return "OpenSettings";
-    if (scene == "game") return "StartLevel";
-    return {};
-}
-
-bool EnterScene(Engine& engine, const std::string& scene) {
-    engine.LoadSceneNow(Content::kMenuScene);
-    const std::string_view control = EntryControl(scene);
-    if (control.empty()) return true;
-    // The menu starts in its first frame; then the control is tapped, as a player would.
-    engine.Frame(1.0f / 60.0f);
-    return TapControl(engine, control);
 }
 
 }  // namespace App

@@ -5,7 +5,6 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "app/MatchPresenter.h"
 #include "app/ProfileReport.h"
@@ -63,16 +62,5 @@ private:
 // Whether the bundled font can be read, saying why not on `err`: bad data, to
 // be told before any window opens.
 bool CheckFont(const std::string& dataDir, std::ostream& err);
-
-// The menu control a player taps to reach `scene` from the main screen:
-// "OpenShop" for "shop", "OpenSettings" for "settings", "StartLevel" for
-// "game"; empty for "menu" (and for names of no screen).
-std::string_view EntryControl(std::string_view scene);
-
-// Builds the menu and, for any other scene, lets it start in one frame and taps
-// the control EntryControl names, as a player would: the shop and the settings
-// screen show at once, the stored level loads at the end of the next frame.
-// False when the menu shows no such control.
-bool EnterScene(Platform::Engine& engine, const std::string& scene);
 
 }  // namespace App

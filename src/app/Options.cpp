@@ -18,6 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Version.h"
 #include "platform/Files.h"
 #include "platform/PointerInput.h"
 
@@ -132,6 +133,7 @@ double DefaultDelay(Moment::Event event) {
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Throng: steer a crowd of soldiers, recruit, fight, be the last crowd standing."};
     app.set_help_flag("-h,--help", "Show this help and exit");
+    app.set_version_flag("--version", BuildDescription(), "Show the program's name, version and commit, and exit");
     app.add_flag("--headless", options.headless, "Run without a window; print progress on stderr and a JSON summary on stdout");
     // Numbers are taken as text here and read strictly below.
     std::string frames, seconds, dt, seed, level, campaign;
@@ -216,6 +218,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << BuildDescription() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         std::cerr << "throng: " << e.what() << "\nRun 'throng --help' for the options.\n";

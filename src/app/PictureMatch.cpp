@@ -5,8 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/GameView.h"
-#include "app/HeadlessRunner.h"
+#include "app/MatchState.h"
 #include "app/MatchView.h"
 #include "game/components/Records.h"
 #include "platform/ui/CanvasItems.h"
@@ -91,33 +90,20 @@ PictureMatch::PictureMatch(const Options& options, Vec2 framebuffer) : options_(
     // A picture is the same on every machine: progress starts from nothing
     // rather than from the player's settings file.
     settings_.SetInt("CurrentLevel", options.level.value_or(0));
-    EngineServices services{.settings = &settings_, .haptics = &haptics_, .analytics = &analytics_, .log = &log_};
-    if (!options.drag.empty()) {
-        pointer_ = ScriptedPointer::Parse(options.drag, nullptr);
-        if (pointer_) services.pointer = &*pointer_;
-    }
-    if (options.autoplay) services.pointer = &bot_.emplace(options.seed);
-    engine_ = std::make_unique<Engine>(services, options.seed);
-    if (bot_) bot_->Watch(*engine_);
-    engine_->screen = FitScreen(framebuffer, engine_->canvasReference).screen;
 }
 
 bool PictureMatch::Load(std::ostream& err) {
-    if (!LoadData(*engine_, options_.dataDir, data_, err)) return false;
-    Content::RegisterScenes(*engine_, data_);
-    return true;
+    return host_.Init({.dataDir = options_.dataDir, .seed = options_.seed, .settings = &settings_, .log = &log_,
+                       .autoplay = options_.autoplay, .drag = options_.drag, .framebuffer = framebuffer_},
+                      err) == 0;
 }
 
 int PictureMatch::Play(std::ostream& err) {
-    Engine& engine = *engine_;
-    if (!EnterScene(engine, options_.scene)) {
-        err << "throng: the menu shows no control bound to " << EntryControl(options_.scene) << "; no "
-            << options_.scene << " to show\n";
-        return 1;
-    }
+    Engine& engine = host_.engine();
+    if (!host_.EnterScene(options_.scene, err)) return 1;
     if (!options_.at) {
         const std::int64_t frames = options_.frames.value_or(60);
-        for (std::int64_t i = 0; i < frames; ++i) engine.Frame(kFrameSeconds);
+        for (std::int64_t i = 0; i < frames; ++i) host_.Frame(kFrameSeconds);
         return 0;
     }
     const Moment& at = *options_.at;
@@ -125,12 +111,12 @@ int PictureMatch::Play(std::ostream& err) {
         case Moment::Event::Time:
             PlayUntilTime(at.seconds);
             // The level loads at the end of the frame after the tap: the picture shows it, not the menu.
-            if (options_.scene == "game" && engine.time.frameCount < 2) engine.Frame(kFrameSeconds);
+            if (options_.scene == "game" && engine.time.frameCount < 2) host_.Frame(kFrameSeconds);
             return 0;
         case Moment::Event::Battle: {
             std::uint64_t frame = 0, hash = 0;
             if (!FindBattle(frame, hash, err)) return 1;
-            while (engine.time.frameCount < frame) engine.Frame(kFrameSeconds);
+            while (engine.time.frameCount < frame) host_.Frame(kFrameSeconds);
             if (StateHash(engine) != hash) {
                 err << "throng: --at battle: the match played again differs from the one searched at frame " << frame
                     << "\n";
@@ -149,14 +135,14 @@ int PictureMatch::Play(std::ostream& err) {
 
 void PictureMatch::PlayUntilTime(double seconds) {
     // As a headless run with --seconds stops.
-    while (engine_->time.time + 1e-9 < seconds) engine_->Frame(kFrameSeconds);
+    while (host_.engine().time.time + 1e-9 < seconds) host_.Frame(kFrameSeconds);
 }
 
 bool PictureMatch::PlayToEvent(Moment::Event event, std::ostream& err) {
-    Engine& engine = *engine_;
+    Engine& engine = host_.engine();
     const std::string at = std::string("throng: --at ") + EventName(event);
     for (;;) {
-        engine.Frame(kFrameSeconds);
+        host_.Frame(kFrameSeconds);
         const Look look = LookAt(engine.scene, FindGameWorld(engine, controller_));
         const bool seen = (event == Moment::Event::Win && look.result == "win") ||
                           (event == Moment::Event::Lose && look.result == "lose") ||
@@ -180,14 +166,11 @@ bool PictureMatch::FindBattle(std::uint64_t& frame, std::uint64_t& hash, std::os
     // seed and pointer then play it again to that frame.
     PictureMatch scout(options_, framebuffer_);
     if (!scout.Load(err)) return false;
-    Engine& engine = *scout.engine_;
-    if (!EnterScene(engine, options_.scene)) {
-        err << "throng: the menu shows no control bound to " << EntryControl(options_.scene) << "\n";
-        return false;
-    }
+    Engine& engine = scout.engine();
+    if (!scout.host_.EnterScene(options_.scene, err)) return false;
     int best = 0;
     for (;;) {
-        engine.Frame(kFrameSeconds);
+        scout.host_.Frame(kFrameSeconds);
         const Look look = LookAt(engine.scene, FindGameWorld(engine, scout.controller_));
         if (look.result != "running") break;
         if (look.battle > 0 && look.battle >= best) {
@@ -205,7 +188,7 @@ bool PictureMatch::FindBattle(std::uint64_t& frame, std::uint64_t& hash, std::os
 
 nlohmann::ordered_json PictureMatch::Facts() {
     using json = nlohmann::ordered_json;
-    Engine& engine = *engine_;
+    Engine& engine = host_.engine();
     json facts{{"scene", options_.scene},
                {"frames", engine.time.frameCount},
                {"gameSeconds", engine.time.time}};

@@ -8,21 +8,16 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Analytics.h"
-#include "app/AutoplayBot.h"
-#include "platform/Haptics.h"
 #include "platform/Log.h"
+#include "app/Host.h"
 #include "app/Options.h"
-#include "platform/PointerInput.h"
 #include "platform/SettingsStore.h"
-#include "content/GameData.h"
 #include "platform/scene/Engine.h"
 
 namespace App {
@@ -44,7 +39,7 @@ public:
     // `err` when the menu lacks the control to tap or the moment never comes.
     int Play(std::ostream& err);
 
-    Platform::Engine& engine() { return *engine_; }
+    Platform::Engine& engine() { return host_.engine(); }
     // What the picture shows: scene, frames and game time played, the moment
     // and when its event came, the result, the controls on screen, the
     // headless summary's stateHash and, in a game, its crowds.
@@ -63,13 +58,8 @@ private:
     const Options& options_;
     Platform::Vec2 framebuffer_;
     Platform::MemorySettingsStore settings_;
-    Platform::RecordingHaptics haptics_;
-    Platform::RecordingAnalytics analytics_;
     Platform::RecordingLog log_;
-    std::optional<Platform::ScriptedPointer> pointer_;
-    std::optional<AutoplayBot> bot_;
-    std::unique_ptr<Platform::Engine> engine_;
-    Content::GameData data_;
+    Host host_;
     Platform::BehaviourRef controller_;  // where the game's world was last found
     std::optional<double> eventSeconds_;  // game time the moment's event came
 };

@@ -11,31 +11,14 @@
 
 #include "platform/Analytics.h"
 #include "platform/Files.h"
-#include "platform/Haptics.h"
-#include "app/HeadlessRunner.h"
-#include "platform/Log.h"
+#include "app/Host.h"
+#include "app/MatchState.h"
 #include "platform/SettingsStore.h"
-#include "content/GameData.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Picking.h"
-
-#ifndef THRONG_VERSION
-#define THRONG_VERSION "unknown"
-#endif
-#ifndef THRONG_COMMIT
-#define THRONG_COMMIT ""
-#endif
 
 namespace App {
 
 using namespace Platform;
 using json = nlohmann::ordered_json;
-
-std::string BuildDescription() {
-    std::string text = std::string("throng ") + THRONG_VERSION;
-    if (std::strlen(THRONG_COMMIT) > 0) text += std::string(" (commit ") + THRONG_COMMIT + ")";
-    return text;
-}
 
 // ---- StableText ------------------------------------------------------------
 
@@ -209,13 +192,13 @@ nlohmann::json SettingsObject(const JsonObjectSettings& store) {
     return value.is_object() ? value : nlohmann::json::object();
 }
 
-bool SaveRecording(const Options& options, const MatchRecorder& recorder, std::ostream& err) {
-    if (options.recordPath.empty()) return true;
+bool SaveRecording(const std::string& path, const MatchRecorder& recorder, std::ostream& err) {
+    if (path.empty()) return true;
     if (recorder.Full())
         err << "throng: --record: the match outgrew " << (kMaxReplayBytes >> 20)
             << " MiB; the recording stops where it filled\n";
     try {
-        Files::WriteAtomic(options.recordPath, recorder.Text());
+        Files::WriteAtomic(path, recorder.Text());
     } catch (const std::exception& e) {
         err << "throng: --record: " << e.what() << "\n";
         return false;
@@ -481,26 +464,18 @@ std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::s
     return text;
 }
 
-void Apply(Engine& engine, const Action& a) {
+void Apply(Host& host, const Action& a) {
     switch (a.kind) {
-        case Action::Kind::Screen: engine.screen = a.at; break;
-        case Action::Kind::Tap: TapAt(engine, a.at); break;
+        case Action::Kind::Screen: host.engine().screen = a.at; break;
+        case Action::Kind::Tap: host.TapAt(a.at); break;
         case Action::Kind::Control:
-            if (!TapControl(engine, a.text))
+            if (!host.TapControl(a.text))
                 throw std::runtime_error("the replay taps \"" + a.text + "\", which no control on screen is bound to");
             break;
-        case Action::Kind::Type:
-            if (auto* field = FocusedTextField(engine)) field->Type(a.text);
-            break;
-        case Action::Kind::Backspace:
-            if (auto* field = FocusedTextField(engine)) field->Backspace();
-            break;
-        case Action::Kind::SetText:
-            if (auto* field = FocusedTextField(engine)) field->SetText(a.text);
-            break;
-        case Action::Kind::Unfocus:
-            if (auto* field = FocusedTextField(engine)) field->Focus(false);
-            break;
+        case Action::Kind::Type: host.Edit({TextEdit::Kind::Type, a.text}); break;
+        case Action::Kind::Backspace: host.Edit({TextEdit::Kind::Backspace, {}}); break;
+        case Action::Kind::SetText: host.Edit({TextEdit::Kind::SetText, a.text}); break;
+        case Action::Kind::Unfocus: host.Edit({TextEdit::Kind::Unfocus, {}}); break;
     }
 }
 
@@ -528,31 +503,31 @@ int RunReplay(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     ReplaySettings stored(nlohmann::json::parse(replay->settings.dump()));
-    SettingsOverlay settings(stored);
-    if (replay->levelOverride) settings.OverrideInt("CurrentLevel", *replay->levelOverride);
-    RecordingHaptics haptics;
     RecordingAnalytics analytics;
-    StderrLog log;
     ReplayPointer pointer;
-    EngineServices services{.settings = &settings, .haptics = &haptics, .analytics = &analytics, .log = &log,
-                            .pointer = &pointer};
-    Engine engine(services, replay->seed);
-    engine.screen = replay->screen;
-    Content::GameData data;
-    if (!LoadData(engine, options.dataDir, data, err)) return 2;
-    Content::RegisterScenes(engine, data);
-    const int storedBefore = settings.GetInt("CurrentLevel", 0);
+    Host host;
+    if (const int code = host.Init({.dataDir = options.dataDir,
+                                    .seed = replay->seed,
+                                    .settings = &stored,
+                                    .levelOverride = replay->levelOverride,
+                                    .analytics = &analytics,
+                                    .pointer = &pointer,
+                                    .screen = replay->screen},
+                                   err))
+        return code;
+    ISettingsStore& settings = host.settings();
+    const int storedBefore = host.StartLevel();
     err << "throng: replaying " << options.replayPath << ": " << replay->frames.size() << " frames of a "
         << (replay->source.empty() ? "recorded" : replay->source) << " match, seed " << replay->seed << ", level "
         << storedBefore << "\n";
-    engine.LoadSceneNow(Content::kMenuScene);
+    Engine& engine = host.engine();
     try {
         for (const Frame& frame : replay->frames) {
-            for (const Action& a : frame.before) Apply(engine, a);
+            for (const Action& a : frame.before) Apply(host, a);
             pointer.state = frame.pointer;
-            engine.Frame(frame.dt);
+            host.Frame(frame.dt);
         }
-        for (const Action& a : replay->after) Apply(engine, a);
+        for (const Action& a : replay->after) Apply(host, a);
     } catch (const std::runtime_error& e) {
         err << "throng: --replay " << options.replayPath << ": " << e.what() << "\n";
         return 1;

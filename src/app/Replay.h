@@ -7,7 +7,8 @@
 // Use: make a MatchRecorder, Begin it, hand the engine recorder.Pointer(inner)
 // as its pointer, call BeginFrame(dt) before every Engine::Frame and the action
 // calls (Tap, Control, ...) where the runner does them; End and Text give the
-// file. PlayReplay reads one back and plays it.
+// file. The host (app/Host.h) does all of this for every front end that asks
+// for a recording. RunReplay reads one back and plays it through a host.
 //
 // The recording is kept in fixed chunks that are never moved, so a crash
 // handler can write it out with write(2) while the program is falling over.
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
+#include "app/Version.h"
 #include "platform/PointerInput.h"
 #include "platform/SettingsStore.h"
 
@@ -40,9 +42,6 @@ inline constexpr std::size_t kMaxReplayBytes = 64u << 20;
 // A crash report opens with this line, and its replay follows the marker line.
 inline constexpr std::string_view kCrashFirstLine = "throng crash report";
 inline constexpr std::string_view kCrashReplayMarker = "--- replay so far (throng --replay plays this file) ---";
-
-// "throng 0.1 (commit 7cc75fa)": what built this program.
-std::string BuildDescription();
 
 // Text appended in place, in chunks that never move once written, so another
 // reader (a signal handler) can walk the first Size() bytes at any time.
@@ -142,8 +141,8 @@ nlohmann::json SettingsObject(const Platform::JsonObjectSettings& store);
 // is refused (named, with the line and the reason, on `err`).
 int RunReplay(const Options& options, std::ostream& out, std::ostream& err);
 
-// Writes the recording to options.recordPath when one is asked for; false
-// (said on `err`) when it cannot be written.
-bool SaveRecording(const Options& options, const MatchRecorder& recorder, std::ostream& err);
+// Writes the recording to `path` (--record) unless it is empty; false (said
+// on `err`) when it cannot be written.
+bool SaveRecording(const std::string& path, const MatchRecorder& recorder, std::ostream& err);
 
 }  // namespace App

@@ -1,15 +1,18 @@
-// The browser's entry point: the game in a canvas that fills the page, one
-// engine frame per animation frame, the first finger as the pointer, settings
-// in local storage, haptics through vibration and analytics on the console.
-// ?seed=N fixes the random generator; ?autoplay=1 hands the player's crowd to
-// the autoplay bot, while taps on the screen still reach the controls.
-// ?fixedStep=1 plays the match `throng --headless` plays (see FixedStep below).
+// The browser's front end, an adapter of the host (app/Host.h): the game in a
+// canvas that fills the page, one host frame per animation frame timed by the
+// page's clock, the first finger as the pointer, settings in local storage,
+// haptics through vibration and analytics on the console; a hidden page
+// (visibilitychange) runs no frames. ?seed=N fixes the random generator;
+// ?autoplay=1 hands the player's crowd to the autoplay bot, while taps on the
+// screen still reach the controls. ?fixedStep=1 plays the match
+// `throng --headless` plays (see FixedStep below).
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,19 +21,11 @@
 
 #include "app/AutoplayBot.h"
 #include "app/GameView.h"
-#include "app/HeadlessRunner.h"
-#include "app/Replay.h"
+#include "app/Host.h"
+#include "app/MatchState.h"
+#include "app/ScreenFacts.h"
 #include "platform/PointerInput.h"
-#include "content/GameData.h"
-#include "game/components/Records.h"
-#include "game/frame/ECSGameController.h"
-#include "content/GameBehaviours.h"
-#include "menu/MenuController.h"
-#include "menu/UnitMenuController.h"
-#include "platform/scene/Projection.h"
-#include "platform/ui/CanvasItems.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Picking.h"
 #include "platform/web/Browser.h"
 #include "platform/web/BrowserSettingsStore.h"
 #include "platform/web/ConsoleAnalytics.h"
@@ -68,8 +63,6 @@ struct FixedStep {
 
 struct WebGame {
     BrowserPointer pointer;
-    std::unique_ptr<App::AutoplayBot> bot;  // steers instead of the finger when asked for
-    std::optional<ScriptedPointer> script;   // ?drag=: steers instead of the finger
     FixedStep fixed;
     Browser::LocalStorage storage;
     BrowserSettingsStore settings{storage, "throng.settings",
@@ -77,17 +70,13 @@ struct WebGame {
     VibrationHaptics haptics{[](const std::vector<int>& pattern) { Browser::Vibrate(pattern); }};
     ConsoleAnalytics analytics{[](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Log, line); }};
     Browser::ConsoleLog log;
-    std::unique_ptr<Engine> engine;
+    App::Host host;  // the engine, the data and what throng_replay hands the page
     std::unique_ptr<App::GameView> view;
-    TapGesture taps;
     Browser::CanvasSize canvas;  // as of the latest frame
     float pixelsPerUnit = 1;
     bool typing = false;  // the page's keyboard input is on
-    Content::GameData data;
     std::uint64_t seed = 1;
-    double lastFrameMs = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
-    App::MatchRecorder recorder;  // what throng_replay hands the page
 };
 
 WebGame* game = nullptr;
@@ -98,26 +87,29 @@ std::uint64_t SeedFromPage() {
     return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9E3779B97F4A7C15ull;
 }
 
+void ConsoleLines(Browser::ConsoleLevel level, const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) Browser::ConsoleWrite(level, line);
+}
+
 // Keeps the page's keyboard input on while a text field of the game is focused.
-void FollowTyping(Engine& engine) {
-    TextFieldControl* field = FocusedTextField(engine);
+void FollowTyping(App::Host& host) {
+    TextFieldControl* field = FocusedTextField(host.engine());
     if (!field) {
         if (game->typing) Browser::EndTyping();
         game->typing = false;
         return;
     }
-    const auto text = [&] { return engine.scene.Get(field->object()).textField->text; };
+    const auto text = [&] { return host.engine().scene.Get(field->object()).textField->text; };
     if (!game->typing) Browser::BeginTyping(text());
     game->typing = true;
     if (std::optional<std::string> typed = Browser::TakeTyped()) {
-        field->SetText(*typed);
-        game->recorder.SetText(*typed);
+        host.Edit({App::TextEdit::Kind::SetText, *typed});
         // The field's limit may have cut it; the page shows what the game kept.
         if (text() != *typed) Browser::BeginTyping(text());
     }
     if (Browser::TakeTypingEnded()) {
-        field->Focus(false);
-        game->recorder.Unfocus();
+        host.Edit({App::TextEdit::Kind::Unfocus, {}});
         Browser::EndTyping();
         game->typing = false;
     }
@@ -125,12 +117,13 @@ void FollowTyping(Engine& engine) {
 
 // After each frame of the fixed-step mode: the start tap, and the summary
 // kept where the headless runner would stop.
-void FollowHeadlessRun(Engine& engine) {
+void FollowHeadlessRun(App::Host& host) {
     FixedStep& fixed = game->fixed;
+    Engine& engine = host.engine();
     ++fixed.frames;
     if (!fixed.started) {
         fixed.started = true;
-        if (!App::TapControl(engine, "StartLevel"))
+        if (!host.TapControl("StartLevel"))
             Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: the menu shows no control bound to StartLevel");
         return;
     }
@@ -142,15 +135,10 @@ void FollowHeadlessRun(Engine& engine) {
 }
 
 void Frame() {
-    const double now = emscripten_get_now();
-    // The engine clamps a long gap (a tab in the background) to a tenth of a second.
-    float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.0f / 60.0f;
-    if (game->fixed.on) dt = 1.0f / 60.0f;  // as the headless runner's default --dt
-    game->lastFrameMs = now;
-
+    App::Host& host = game->host;
+    Engine& engine = host.engine();
     // Every frame, so a turn of the phone or a resized window is followed at once.
     const Browser::CanvasSize canvas = Browser::FitCanvas(kCanvas, kMaxPixelRatio);
-    Engine& engine = *game->engine;
     game->canvas = canvas;
     game->pixelsPerUnit = App::GameView::Fit(engine, canvas.pixels);
     // Labels that follow the crowds and the interface's centring are placed in
@@ -160,18 +148,11 @@ void Frame() {
     game->pointer.SetPixelsPerUnit(game->pixelsPerUnit);
 
     try {
-        game->recorder.BeginFrame(dt, engine.screen);
-        engine.Frame(dt);
-        if (game->fixed.on) FollowHeadlessRun(engine);
-        // With the bot or a script steering, the finger is sampled here for taps alone.
-        const PointerState finger =
-            game->bot || game->script ? game->pointer.Sample(engine.time.time) : engine.pointer;
-        Vec2 at;
-        if (game->taps.Update(finger, &at)) {
-            TapAt(engine, at);
-            game->recorder.Tap(at);
-        }
-        FollowTyping(engine);
+        // A hidden page runs no frames; the first one back counts at most 0.1 s, as any long frame.
+        const bool ran = game->fixed.on ? host.Frame(1.0f / 60.0f) : host.Tick();  // fixed: the headless --dt
+        if (!ran) return;
+        if (game->fixed.on) FollowHeadlessRun(host);
+        FollowTyping(host);
         game->view->Draw(engine, canvas.pixels);
     } catch (const std::exception& e) {
         // A fault in play is a bug: stop with its reason on the console rather
@@ -179,6 +160,11 @@ void Frame() {
         Browser::ConsoleWrite(Browser::ConsoleLevel::Error, std::string("throng: ") + e.what());
         emscripten_cancel_main_loop();
     }
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    game->host.SetVisible(!event->hidden);
+    return EM_FALSE;
 }
 
 bool Start() {
@@ -198,27 +184,15 @@ bool Start() {
     }
     emscripten_webgl_make_context_current(game->gl);
 
-    EngineServices services;
-    services.settings = &game->settings;
-    services.haptics = &game->haptics;
-    services.analytics = &game->analytics;
-    services.log = &game->log;
-    services.pointer = &game->pointer;
-    if (Browser::QueryParameter("autoplay") == "1") {
-        game->bot = std::make_unique<App::AutoplayBot>(game->seed);
-        services.pointer = game->bot.get();
-    } else if (const std::string drag = Browser::QueryParameter("drag"); !drag.empty()) {
-        std::string error;
-        game->script = ScriptedPointer::Parse(drag, &error);
-        if (!game->script) {
-            Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: ?drag=: " + error);
-            return false;
-        }
-        services.pointer = &*game->script;
+    const bool autoplay = Browser::QueryParameter("autoplay") == "1";
+    const std::string drag = autoplay ? std::string() : Browser::QueryParameter("drag");
+    if (std::string error; !drag.empty() && !ScriptedPointer::Parse(drag, &error)) {
+        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: ?drag=: " + error);
+        return false;
     }
     FixedStep& fixed = game->fixed;
     fixed.on = Browser::QueryParameter("fixedStep") == "1";
-    if (fixed.on && game->bot) fixed.seconds = App::kAutoplaySeconds;
+    if (fixed.on && autoplay) fixed.seconds = App::kAutoplaySeconds;
     if (const std::string frames = Browser::QueryParameter("frames"); fixed.on && !frames.empty()) {
         char* end = nullptr;
         const long long n = std::strtoll(frames.c_str(), &end, 10);
@@ -228,86 +202,25 @@ bool Start() {
         }
         fixed.frameLimit = n;
     }
-    services.pointer = game->recorder.Pointer(services.pointer);
-    game->engine = std::make_unique<Engine>(services, game->seed);
-    if (game->bot) game->bot->Watch(*game->engine);
-    game->view = std::make_unique<App::GameView>(kDataDir);
 
-    BehaviourRegistry registry;
-    Ecs::RegisterGameBehaviours(registry);
-    Content::DataErrors errors;
-    if (!Content::LoadGameData(*game->engine, registry, kDataDir, game->data, errors)) {
-        for (const auto& e : errors) Browser::ConsoleWrite(Browser::ConsoleLevel::Error, e.ToString());
+    std::ostringstream err;
+    const int code = game->host.Init({.source = "browser", .dataDir = kDataDir, .seed = game->seed,
+                                      .settings = &game->settings, .haptics = &game->haptics,
+                                      .analytics = &game->analytics, .log = &game->log, .pointer = &game->pointer,
+                                      .autoplay = autoplay, .drag = drag, .tapsFromPointer = true,
+                                      .clock = [] { return emscripten_get_now() / 1000.0; }, .record = true},
+                                     err);
+    if (code) {
+        ConsoleLines(Browser::ConsoleLevel::Error, err.str());
         return false;
     }
-    Content::RegisterScenes(*game->engine, game->data);
+    game->view = std::make_unique<App::GameView>(kDataDir);
     Browser::ListenForPointer(kCanvas, game->pointer);
-    game->recorder.Begin({.source = "browser",
-                          .seed = game->seed,
-                          .level = game->settings.GetInt("CurrentLevel", 0),
-                          .settings = App::SettingsObject(game->settings),
-                          .screen = game->engine->screen});
-    fixed.storedLevel = game->engine->settings().GetInt("CurrentLevel", 0);
-    game->engine->LoadSceneNow(Content::kMenuScene);
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) game->host.SetVisible(!visibility.hidden);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    fixed.storedLevel = game->host.StartLevel();
     return true;
-}
-
-// Where a player would touch to reach each control on screen, and each shop
-// model, in the engine's screen pixels.
-nlohmann::ordered_json TapTargets(Engine& engine) {
-    using json = nlohmann::ordered_json;
-    json controls = json::array();
-    std::vector<CanvasItem> items;
-    CollectCanvasItems(engine.scene, items);
-    for (const CanvasItem& item : items) {
-        const SceneObject& o = engine.scene.Get(item.object);
-        if (!o.panel || !o.panel->tappable) continue;
-        std::string operation;
-        if (auto* button = engine.GetBehaviour<Button>(item.object)) operation = button->operation;
-        else if (auto* toggle = engine.GetBehaviour<ToggleControl>(item.object)) operation = toggle->operation;
-        else if (auto* field = engine.GetBehaviour<TextFieldControl>(item.object)) operation = field->operation;
-        else continue;
-        json control = {{"name", o.name}, {"operation", operation}, {"x", item.position.x}, {"y", item.position.y},
-                        {"w", o.panel->size.x * item.scale.x}, {"h", o.panel->size.y * item.scale.y}};
-        if (o.toggle) control["isOn"] = o.toggle->isOn;
-        if (o.textField) control["text"] = o.textField->text;
-        controls.push_back(control);
-    }
-    json models = json::array();
-    const CameraRef camera = FindMainCamera(engine.scene);
-    for (ObjectRef ref : engine.scene.Objects()) {
-        if (engine.scene.Get(ref).isTemplate || !engine.scene.ActiveInHierarchy(ref) || camera.IsNull()) continue;
-        auto* model = engine.GetBehaviour<Ecs::UnitMenuController>(ref);
-        if (!model) continue;
-        // A little above the feet, which the ground shares: a soldier is small.
-        const Vec3 centre = engine.scene.WorldPosition(ref) + Vec3(0, 0.12f, 0);
-        const Vec3 at = WorldToScreenPoint(engine.scene, camera, engine.screen, centre);
-        models.push_back({{"unitType", model->unitType}, {"x", at.x}, {"y", at.y}});
-    }
-    json menu = nullptr;
-    for (ObjectRef ref : engine.scene.Objects())
-        if (auto* controller = engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<Ecs::MenuController>(ref))
-            menu = {{"selectedUnit", controller->selectedUnit}, {"currentLvl", controller->currentLvl}};
-    return json{{"controls", controls}, {"shopModels", models}, {"menu", menu}};
-}
-
-// Where the neutrals still waiting to be recruited stand, as (x, z).
-nlohmann::ordered_json NeutralPositions(Engine& engine) {
-    auto out = nlohmann::ordered_json::array();
-    for (ObjectRef ref : engine.scene.Objects()) {
-        if (engine.scene.Get(ref).isTemplate) continue;
-        auto* controller = engine.GetBehaviour<Ecs::ECSGameController>(ref);
-        if (!controller || !controller->world) continue;
-        EcsWorld& world = *controller->world;
-        for (Entity e : world.GetFilter(RecordMask::Of<Ecs::NeutralTag>(), RecordMask::Of<Ecs::HealthComponent>())) {
-            const ObjectRef neutral = world.Get<Ecs::NeutralTag>(e).sceneObject;
-            if (!engine.scene.Exists(neutral)) continue;
-            const Vec3 p = engine.scene.WorldPosition(neutral);
-            out.push_back({p.x, p.z});
-        }
-        break;
-    }
-    return out;
 }
 
 }  // namespace
@@ -317,8 +230,8 @@ nlohmann::ordered_json NeutralPositions(Engine& engine) {
 // the stored settings, what can be tapped and where the neutrals are.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     static std::string text;
-    if (!game || !game->engine) return "{}";
-    Engine& engine = *game->engine;
+    if (!game || !game->view) return "{}";
+    Engine& engine = game->host.engine();
     ISettingsStore& settings = engine.settings();
     auto summary = App::Summarise(engine, game->seed, settings.GetInt("CurrentLevel", 0), 0);
     summary["scene"] = engine.ActiveScene();
@@ -332,9 +245,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
                            {"Vibration", settings.GetInt("Vibration", 1)},
                            {"AoeCircles", settings.GetInt("AoeCircles", 0)},
                            {"AoeCirclesPlayer", settings.GetInt("AoeCirclesPlayer", 1)}};
-    summary["neutralsAt"] = NeutralPositions(engine);
+    summary["neutralsAt"] = App::NeutralPositions(engine);
     summary["fixedStepEnd"] = game->fixed.end;
-    const auto targets = TapTargets(engine);
+    summary["visible"] = game->host.Visible();
+    const auto targets = App::TapTargets(engine);
     for (const auto& [key, value] : targets.items()) summary[key] = value;
     text = summary.dump();
     return text.c_str();
@@ -344,8 +258,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
 // the page to offer as a download: see throngDownloadReplay in index.html.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_replay() {
     static std::string text;
-    if (!game || !game->engine) return "";
-    text = game->recorder.Snapshot(App::StateHash(*game->engine));
+    if (!game || !game->view) return "";
+    text = game->host.recorder().Snapshot(App::StateHash(game->host.engine()));
     return text.c_str();
 }
 

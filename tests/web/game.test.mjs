@@ -66,6 +66,30 @@ describe('Throng in a phone browser', () => {
     await waitFor(page, 'a portrait canvas again', (s) => s.canvas.css[0] === phone.width);
   });
 
+  it('runs no frames while the page is hidden, and counts at most 0.1 s for the gap when it is shown again', async () => {
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      if (hidden) {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      } else {
+        delete document.hidden;
+        delete document.visibilityState;
+      }
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const hidden = await waitFor(page, 'the game to see the page hidden', (s) => s.visible === false);
+    await page.waitForTimeout(1000);
+    const still = await snapshot(page);
+    assert.equal(still.frames, hidden.frames);
+    assert.equal(still.gameSeconds, hidden.gameSeconds);
+    await setHidden(false);
+    const back = await waitFor(page, 'the first frame back', (s) => s.visible && s.frames > still.frames);
+    // The first frame back counts at most the engine's longest frame (0.1 s), not the second and more hidden.
+    const played = back.gameSeconds - still.gameSeconds;
+    assert.ok(played < 0.5, `${played} s of game time in the ${back.frames - still.frames} frames back`);
+  });
+
   it('stores a settings toggle tapped on the settings screen', async () => {
     await tapControl(page, fingers, 'OpenSettings');
     const settings = await waitFor(page, 'the settings screen', (s) => s.controls.some((c) => c.operation === 'ChangeVibration'));

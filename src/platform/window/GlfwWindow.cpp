@@ -62,6 +62,8 @@ void GlfwWindow::PollEvents() { glfwPollEvents(); }
 
 void GlfwWindow::SwapBuffers() { glfwSwapBuffers(window_); }
 
+bool GlfwWindow::Iconified() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) == GLFW_TRUE; }
+
 Vec2 GlfwWindow::FramebufferSize() const {
     int w = 0, h = 0;
     glfwGetFramebufferSize(window_, &w, &h);

@@ -38,6 +38,8 @@ public:
     void SwapBuffers();
     // In pixels of the framebuffer, which on a high-density display exceeds the window's size.
     Vec2 FramebufferSize() const;
+    // Minimised to the task bar or dock: nobody sees it.
+    bool Iconified() const;
 
     // Pointer positions are reported in framebuffer pixels divided by this,
     // the engine's screen pixels.

@@ -1,0 +1,184 @@
+#include "app/Host.h"
+
+#include <ostream>
+
+#include "app/CrashReport.h"
+#include "app/MatchState.h"
+#include "content/GameBehaviours.h"
+#include "platform/Paths.h"
+#include "platform/ui/CanvasItems.h"
+#include "platform/ui/Controls.h"
+
+namespace App {
+
+using namespace Platform;
+
+namespace {
+constexpr float kFirstFrameSeconds = 1.0f / 60.0f;
+}
+
+Host::Host() = default;
+Host::~Host() = default;
+
+int Host::Init(const HostOptions& options, std::ostream& err) {
+    options_ = options;
+    ISettingsStore* stored = options.settings;
+    if (!stored && options.settingsFile) {
+        if (!SettingsFileUsable(*options.settingsFile, err)) return 2;
+        file_ = std::make_unique<JsonSettingsStore>(ResolveSettingsPath(*options.settingsFile), err);
+        stored = file_.get();
+    }
+    if (!stored) stored = &memory_;
+    // --level picks what to play without rewriting the player's progress.
+    overlay_ = std::make_unique<SettingsOverlay>(*stored);
+    if (options.levelOverride) overlay_->OverrideInt("CurrentLevel", *options.levelOverride);
+
+    EngineServices services{.settings = overlay_.get(),
+                            .haptics = options.haptics ? options.haptics : &haptics_,
+                            .analytics = options.analytics ? options.analytics : &analytics_,
+                            .log = options.log ? options.log : &log_};
+    IPointerSource* pointer = options.pointer;
+    if (!options.drag.empty()) {
+        std::string error;
+        script_ = ScriptedPointer::Parse(options.drag, &error);
+        if (!script_) {
+            err << "throng: --drag: " << error << "\n";
+            return 2;
+        }
+        pointer = &*script_;
+    }
+    if (options.autoplay) pointer = &bot_.emplace(options.seed);
+    if (pointer != options.pointer) finger_ = options.pointer;  // still the one that taps
+    services.pointer = options.record ? recorder_.Pointer(pointer) : pointer;
+    engine_ = std::make_unique<Engine>(services, options.seed);
+    if (bot_) bot_->Watch(*engine_);
+    if (options.framebuffer) engine_->screen = FitScreen(*options.framebuffer, engine_->canvasReference).screen;
+    else if (options.screen) engine_->screen = *options.screen;
+
+    if (!LoadData(*engine_, options.dataDir, data_, err)) return 2;
+    if (options.check && !options.check(err)) return 2;
+    Content::RegisterScenes(*engine_, data_);
+    startLevel_ = overlay_->GetInt("CurrentLevel", 0);
+    if (options.record) {
+        const auto* json = dynamic_cast<const JsonObjectSettings*>(stored);
+        recorder_.Begin({.source = options.source,
+                         .seed = options.seed,
+                         .level = startLevel_,
+                         .levelOverride = options.levelOverride,
+                         .settings = json ? SettingsObject(*json) : nlohmann::json::object(),
+                         .screen = engine_->screen,
+                         .dt = options.recordDt});
+        SetCrashRecorder(&recorder_);
+    }
+    crashAt_ = TestCrashFrame();
+    engine_->LoadSceneNow(Content::kMenuScene);
+    return 0;
+}
+
+bool Host::EnterScene(const std::string& scene, std::ostream& err) {
+    const std::string control(EntryControl(scene));
+    if (control.empty()) return true;
+    // The menu starts in its first frame; then the control is tapped, as a player would.
+    Step(kFirstFrameSeconds);
+    if (TapControl(control)) return true;
+    err << "throng: the menu shows no control bound to " << control << "; no " << scene << " to show\n";
+    return false;
+}
+
+void Host::Step(float dt) {
+    if (options_.record) recorder_.BeginFrame(dt, engine_->screen);
+    engine_->Frame(dt);
+    ++frames_;
+    if (frames_ == crashAt_) CrashForTest();
+    if (onFrame) onFrame(dt);
+}
+
+bool Host::Frame(float dt, const FrameInput& input) {
+    if (!visible_) return false;
+    for (const TextEdit& edit : input.edits) Edit(edit);
+    Step(dt);
+    if (options_.tapsFromPointer) {
+        // With the bot or a script steering, the player's pointer is sampled here for taps alone.
+        const PointerState finger = finger_ ? finger_->Sample(engine_->time.time) : engine_->pointer;
+        Vec2 at;
+        if (taps_.Update(finger, &at)) TapAt(at);
+    }
+    return true;
+}
+
+bool Host::Tick(const FrameInput& input) {
+    if (!visible_) return false;
+    const double now = options_.clock();
+    const float dt = lastTick_ ? static_cast<float>(now - *lastTick_) : kFirstFrameSeconds;
+    lastTick_ = now;
+    return Frame(dt, input);
+}
+
+int Host::Shutdown(std::ostream& err) {
+    if (!engine_ || !options_.record) return 0;
+    recorder_.End(StateHash(*engine_));
+    return SaveRecording(options_.recordPath, recorder_, err) ? 0 : 1;
+}
+
+ObjectRef Host::TapAt(Vec2 pixel) {
+    const ObjectRef hit = Platform::TapAt(*engine_, pixel);
+    if (options_.record) recorder_.Tap(pixel);
+    return hit;
+}
+
+bool Host::TapControl(std::string_view operation) {
+    if (!App::TapControl(*engine_, operation)) return false;
+    if (options_.record) recorder_.Control(std::string(operation));
+    return true;
+}
+
+void Host::Edit(const TextEdit& edit) {
+    TextFieldControl* field = FocusedTextField(*engine_);
+    if (!field) return;
+    const bool record = options_.record;
+    switch (edit.kind) {
+        case TextEdit::Kind::Type:
+            field->Type(edit.text);
+            if (record) recorder_.Type(edit.text);
+            break;
+        case TextEdit::Kind::Backspace:
+            field->Backspace();
+            if (record) recorder_.Backspace();
+            break;
+        case TextEdit::Kind::SetText:
+            field->SetText(edit.text);
+            if (record) recorder_.SetText(edit.text);
+            break;
+        case TextEdit::Kind::Unfocus:
+            field->Focus(false);
+            if (record) recorder_.Unfocus();
+            break;
+    }
+}
+
+bool SettingsFileUsable(const std::string& settingsFile, std::ostream& err) {
+    const std::string refusal = JsonSettingsStore::RefusePath(ResolveSettingsPath(settingsFile));
+    if (refusal.empty()) return true;
+    err << "throng: " << refusal << "\n";
+    return false;
+}
+
+bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
+    BehaviourRegistry registry;
+    Ecs::RegisterGameBehaviours(registry);
+    Content::DataErrors errors;
+    if (Content::LoadGameData(engine, registry, dataDir, data, errors)) return true;
+    for (const auto& e : errors) err << e.ToString() << "\n";
+    err << "throng: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
+        << " in the authored data; nothing was started\n";
+    return false;
+}
+
+std::string_view EntryControl(std::string_view scene) {
+    if (scene == "shop") return "OpenShop";
+    if (scene == "settings") return "OpenSettings";
+    if (scene == "game") return "StartLevel";
+    return {};
+}
+
+}  // namespace App
