@@ -59,6 +59,7 @@ int RunDesktop(const Options& options, std::ostream& err) {
             return code;
         Engine& engine = host.engine();
         GameView view(options.dataDir);
+        if (options.profile) view.ToggleProfile(engine);  // the overlay from the first frame; F3 hides it
         window.SetPixelsPerUnit(GameView::Fit(engine, window.FramebufferSize()));
         if (!host.EnterScene(options.scene, err)) return 1;
 
@@ -67,6 +68,7 @@ int RunDesktop(const Options& options, std::ostream& err) {
         std::signal(SIGTERM, AskToStop);
         while (!window.ShouldClose() && !stopAsked) {
             window.PollEvents();
+            if (window.TakeFunctionKey(3)) view.ToggleProfile(engine);
             const Vec2 framebuffer = window.FramebufferSize();
             // Minimised, nobody sees the game: no frames until it is back.
             host.SetVisible(!window.Iconified() && framebuffer.x >= 1 && framebuffer.y >= 1);

@@ -9,6 +9,7 @@
 #include "app/CrashReport.h"
 #include "app/MatchMeter.h"
 #include "app/MatchView.h"
+#include "app/ProfileReport.h"
 #include "platform/Files.h"
 
 namespace App {
@@ -64,7 +65,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
     if (const int code = host.Init({.source = "headless", .dataDir = options.dataDir, .seed = options.seed,
                                     .settingsFile = options.settingsPath, .levelOverride = options.level,
                                     .analytics = &analytics, .autoplay = options.autoplay, .drag = options.drag,
-                                    .record = true, .recordPath = options.recordPath, .recordDt = options.dt},
+                                    .profile = options.profile, .record = true, .recordPath = options.recordPath, .recordDt = options.dt},
                                    progress))
         return code;
     Engine& engine = host.engine();
@@ -146,6 +147,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
             list.push_back({{"level", r.storedLevel}, {"result", r.result}, {"kills", r.kills}, {"gameSeconds", r.gameSeconds}});
         summary["levels"] = list;
     }
+    if (options.profile) summary["profile"] = ProfileJson(engine.profiler);
     if (const int code = host.Shutdown(progress)) return code;
     const std::string line = summary.dump();
     out << line << "\n" << std::flush;

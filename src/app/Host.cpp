@@ -52,6 +52,7 @@ int Host::Init(const HostOptions& options, std::ostream& err) {
     services.pointer = options.record ? recorder_.Pointer(pointer) : pointer;
     engine_ = std::make_unique<Engine>(services, options.seed);
     if (bot_) bot_->Watch(*engine_);
+    engine_->profiler.Enable(options.profile);
     if (options.framebuffer) engine_->screen = FitScreen(*options.framebuffer, engine_->canvasReference).screen;
     else if (options.screen) engine_->screen = *options.screen;
 

@@ -67,6 +67,8 @@ struct HostOptions {
     Platform::IPointerSource* pointer = nullptr;
     bool autoplay = false;
     std::string drag;
+    // Time the engine's frame steps and the pipeline's systems from the first frame.
+    bool profile = false;
 
     // The surface: the engine's screen is fitted to a framebuffer of this size
     // (see FitScreen), or set to `screen`; with neither it is the reference screen.

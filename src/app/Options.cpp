@@ -168,6 +168,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                  "pointer; without --frames or --seconds a headless run lasts until the level ends, at most 600 "
                  "game seconds")
         ->excludes(dragOpt, dragFileOpt);
+    app.add_flag("--profile", options.profile,
+                 "Time every step of the engine's frame and every system from the first frame: a headless run's "
+                 "summary gains a \"profile\" block (mean and most microseconds per frame, share of the frame); a "
+                 "window opens with the profile overlay shown (F3 shows or hides it)");
     auto* campaignOpt = app.add_option("--campaign", campaign,
                                        "Headless: play K levels in a row through the menu and the result screen, as a "
                                        "player would; wins move the stored level on and the coins add up (--seconds "

@@ -46,6 +46,7 @@ struct Options {
     std::string reportPath;               // also write the summary here
     std::string drag;                     // scripted pointer for the player's crowd, "t:x,y;...;t:up"
     bool autoplay = false;                // the autoplay bot steers the player's crowd
+    bool profile = false;                 // time every engine frame step and every system from the start
     int campaign = 0;                     // play this many levels in a row through the menu; 0: one
     std::string recordPath;               // write what decides the match here (headless or window)
     std::string replayPath;               // play this recording (or crash report) back headless

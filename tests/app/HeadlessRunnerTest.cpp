@@ -267,3 +267,28 @@ TEST_F(HeadlessTest, PinnedScriptedMatchKeepsItsStateHash) {
     EXPECT_EQ(summary["frames"], 600);
     EXPECT_EQ(summary["stateHash"], kPinnedHash);
 }
+
+TEST_F(HeadlessTest, ProfileAddsItsBlockAndLeavesTheMatchAlone) {
+    App::Options options;
+    options.frames = 400;
+    options.seed = 4;
+    options.autoplay = true;
+    const auto plain = Run(options);
+    options.profile = true;
+    const auto profiled = Run(options);
+    EXPECT_FALSE(plain.contains("profile"));
+    ASSERT_TRUE(profiled.contains("profile"));
+    EXPECT_EQ(plain["stateHash"], profiled["stateHash"]);
+
+    const auto& profile = profiled["profile"];
+    EXPECT_EQ(profile["frames"], 400);
+    EXPECT_GT(profile["frameMeanUs"].get<double>(), 0.0);
+    for (const char* step : {"clocks", "starts", "fixedSteps", "updates", "delayed", "destruction", "sceneLoad", "render"})
+        EXPECT_TRUE(profile["steps"].contains(step)) << step;
+    // Every system of the game's pipeline, first to last, timed in the game scene.
+    ASSERT_GE(profile["systems"].size(), 33u);
+    EXPECT_TRUE(profile["systems"].contains("Ecs::CheckClosePlayersSystem"));
+    double share = 0;
+    for (const auto& [name, zone] : profile["steps"].items()) share += zone["share"].get<double>();
+    EXPECT_NEAR(share, 1.0, 0.05);
+}
