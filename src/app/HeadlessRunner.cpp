@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/AutoplayBot.h"
+#include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 #include "app/CrashReport.h"
 #include "app/MatchMeter.h"

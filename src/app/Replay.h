@@ -28,7 +28,7 @@
 
 #include "app/Options.h"
 #include "platform/PointerInput.h"
-#include "platform/SettingsStore.h"
+#include "platform/JsonSettingsStore.h"
 
 namespace App {
 

@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 namespace Platform {
 
-struct AnalyticsEvent {
-    std::string name;     // "game_started", "game_finished"
-    nlohmann::json fields = nlohmann::json::object();
-};
-
-// {"event": name, ...fields}; a field named "event" is overridden by the name.
-nlohmann::json ToJson(const AnalyticsEvent& event);
+struct AnalyticsEvent;  // platform/AnalyticsEvent.h, for code that reads the events
 
 class IAnalytics {
 public:
@@ -31,12 +24,13 @@ public:
 // Keeps every event in order, optionally passing each on.
 class RecordingAnalytics : public IAnalytics {
 public:
-    explicit RecordingAnalytics(IAnalytics* forward = nullptr) : forward_(forward) {}
+    explicit RecordingAnalytics(IAnalytics* forward = nullptr);
+    ~RecordingAnalytics() override;
 
     void GameStarted(const std::string& levelText) override;
     void GameFinished(bool levelComplete, double score, const std::string& levelText) override;
     const std::vector<AnalyticsEvent>& Events() const { return events_; }
-    void Clear() { events_.clear(); }
+    void Clear();
 
 private:
     IAnalytics* forward_ = nullptr;  // not owned

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/SettingsStore.h"
+#include "platform/JsonSettingsStore.h"
 #include "platform/web/KeyValueStorage.h"
 
 namespace Platform {
