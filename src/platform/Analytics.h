@@ -1,5 +1,11 @@
 // Gameplay analytics: the start and end of each level. Sinks must never throw
 // or stop the game; losing an event is acceptable, losing a frame is not.
+//
+// Use: give the engine one sink (EngineServices::analytics); the game reports
+// GameStarted and GameFinished once per level through engine.analytics().
+// RecordingAnalytics keeps the events in order and may pass each on (read them
+// with platform/AnalyticsEvent.h); JsonLinesAnalytics appends each to a file.
+// Not here: which sink a run uses and where its file lives (the front ends).
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,12 @@
 // The settings stores that keep their values as one JSON object: the typed
 // reads and writes every persistent store shares, and the store of the desktop
 // build, one JSON file.
+//
+// Use: a front end opens one JsonSettingsStore on ResolveSettingsPath's answer
+// (after RefusePath has found nothing wrong with it) and hands it to the engine
+// as an ISettingsStore; every change is then saved at once. Subclasses of
+// JsonObjectSettings write Persist and load with ParseStoredText. Not here:
+// what the keys mean (the game) and where the file is (Paths.h).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,12 @@
 // Persistent player settings: a flat map of int and string values by key.
 // Reads of a missing key, or of a value of the other type, give the caller's
 // default, so a hand-edited or older settings file can never break the game.
+//
+// Use: read and write settings through engine.settings(), the store a front end
+// handed over (EngineServices::settings), by key with a default for each read.
+// MemorySettingsStore keeps them for one run only; SettingsOverlay pins some
+// keys for a run on top of another store. Not here: keeping them on disk or in
+// the browser (JsonSettingsStore.h, web/BrowserSettingsStore.h).
 #pragma once
 
 #include <map>

@@ -1,6 +1,11 @@
 // Walks the authored fields of a behaviour or a record through one interface,
 // so the template copier can remap references and the data loader can fill
 // values without knowing the concrete class.
+//
+// Use: derive from FieldVisitor and override Visit for the kinds you handle;
+// hand it to a behaviour's VisitFields or to Reflect on a record. Kinds not
+// overridden are skipped. Not here: which fields a class has (THRONG_REFLECT in
+// Reflect.h).
 #pragma once
 
 #include <array>
