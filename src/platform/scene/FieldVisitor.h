@@ -18,6 +18,8 @@
 
 namespace Platform {
 
+// Kept as laid out: the formatter would stack the kinds in a staircase.
+// clang-format off
 #define THRONG_FIELD_KINDS(X) \
     X(bool) X(int) X(float) X(std::string) \
     X(::Platform::Vec2) X(::Platform::Vec3) X(::Platform::Quat) X(::Platform::Color) \
@@ -25,6 +27,7 @@ namespace Platform {
     X(::Platform::CapsuleColliderRef) X(::Platform::SphereColliderRef) X(::Platform::LineRendererRef) X(::Platform::TextLabelRef) \
     X(::Platform::AnimatorRef) X(::Platform::ParticleEffectRef) X(::Platform::CameraRef) X(::Platform::ToggleRef) \
     X(::Platform::TextFieldRef) X(::Platform::BehaviourRef) X(::Platform::Entity)
+// clang-format on
 
 class FieldVisitor {
 public:
