@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Platform {
 
 struct AnalyticsEvent;  // platform/AnalyticsEvent.h, for code that reads the events
