@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web-deps fuzz-deps play test bench build release web headless-web serve test-web fuzz clean
+.PHONY: deps web-deps fuzz-deps format-deps play test bench build release web headless-web serve test-web fuzz format format-check clean
 
 deps:
 	./scripts/install-deps
@@ -39,6 +39,17 @@ fuzz: fuzz-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/fuzz $(FUZZ_SECONDS)
+
+format-deps:
+	./scripts/install-deps format
+
+# The C++ of src/, tests/ and bench/ laid out as .clang-format says (clang-format 14),
+# in place; format-check only lists the files that differ, and fails if any do.
+format: format-deps
+	./scripts/format
+
+format-check: format-deps
+	./scripts/format --check
 
 web-deps: deps
 	./scripts/install-web-deps

@@ -10,6 +10,7 @@
 #include "app/MatchMeter.h"
 #include "app/MatchView.h"
 #include "app/ProfileReport.h"
+#include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 
 namespace App {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/Analytics.h"
+#include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 #include "app/Host.h"
 #include "app/MatchState.h"

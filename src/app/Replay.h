@@ -30,7 +30,7 @@
 #include "app/Options.h"
 #include "app/Version.h"
 #include "platform/PointerInput.h"
-#include "platform/SettingsStore.h"
+#include "platform/JsonSettingsStore.h"
 
 namespace App {
 

@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 
 namespace Platform {
@@ -41,6 +42,12 @@ std::string FormatUtcTime(std::chrono::system_clock::time_point time) {
 }
 
 IAnalytics::~IAnalytics() = default;
+
+RecordingAnalytics::RecordingAnalytics(IAnalytics* forward) : forward_(forward) {}
+
+RecordingAnalytics::~RecordingAnalytics() = default;
+
+void RecordingAnalytics::Clear() { events_.clear(); }
 
 void RecordingAnalytics::GameStarted(const std::string& levelText) {
     events_.push_back(Started(levelText));

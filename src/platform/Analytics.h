@@ -1,5 +1,11 @@
 // Gameplay analytics: the start and end of each level. Sinks must never throw
 // or stop the game; losing an event is acceptable, losing a frame is not.
+//
+// Use: give the engine one sink (EngineServices::analytics); the game reports
+// GameStarted and GameFinished once per level through engine.analytics().
+// RecordingAnalytics keeps the events in order and may pass each on (read them
+// with platform/AnalyticsEvent.h); JsonLinesAnalytics appends each to a file.
+// Not here: which sink a run uses and where its file lives (the front ends).
 #pragma once
 
 #include <chrono>
@@ -9,17 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace Platform {
 
-struct AnalyticsEvent {
-    std::string name;     // "game_started", "game_finished"
-    nlohmann::json fields = nlohmann::json::object();
-};
-
-// {"event": name, ...fields}; a field named "event" is overridden by the name.
-nlohmann::json ToJson(const AnalyticsEvent& event);
+struct AnalyticsEvent;  // platform/AnalyticsEvent.h, for code that reads the events
 
 class IAnalytics {
 public:
@@ -31,12 +29,13 @@ public:
 // Keeps every event in order, optionally passing each on.
 class RecordingAnalytics : public IAnalytics {
 public:
-    explicit RecordingAnalytics(IAnalytics* forward = nullptr) : forward_(forward) {}
+    explicit RecordingAnalytics(IAnalytics* forward = nullptr);
+    ~RecordingAnalytics() override;
 
     void GameStarted(const std::string& levelText) override;
     void GameFinished(bool levelComplete, double score, const std::string& levelText) override;
     const std::vector<AnalyticsEvent>& Events() const { return events_; }
-    void Clear() { events_.clear(); }
+    void Clear();
 
 private:
     IAnalytics* forward_ = nullptr;  // not owned

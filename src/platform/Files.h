@@ -1,5 +1,11 @@
 // The one place the engine touches the file system, so the web build can swap
 // the backing store and so every durable write goes through the same rules.
+//
+// Use: ReadRegular for anything a player or an author may have put there (it is
+// bounded and never blocks), WriteAtomic for whole files, AppendLine for logs;
+// RemoveStaleTemporaries and MoveAside tidy up after a crash or a bad file.
+// Every call succeeds or says why (a reason string or an exception naming the
+// path). Not here: where files live (Paths.h) or what they hold.
 #pragma once
 
 #include <cstddef>

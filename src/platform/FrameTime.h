@@ -1,4 +1,10 @@
 // Time as the game sees it during one engine frame.
+//
+// Use: read engine.time in behaviours and systems: deltaTime for what moves on
+// the game's clock, unscaledDeltaTime for what must not follow timeScale,
+// fixedDeltaTime in FixedUpdate. The engine fills it at the start of each frame
+// (Engine.h, step 1); the game sets timeScale and targetFrameRate. Not here:
+// the clock itself, which the front end reads and hands to Engine::Frame.
 #pragma once
 
 #include <cstdint>

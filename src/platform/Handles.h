@@ -1,6 +1,11 @@
 // Generational handles to scene objects and to the parts attached to them.
 // A handle never dangles: once its object is destroyed the generation no longer
 // matches and the scene reports it as gone.
+//
+// Use: keep an ObjectRef (or a PartRef naming one part of it) instead of a
+// pointer, and ask the scene (Scene::Exists, Scene::Get) each time it is used;
+// a null handle (index 0) names nothing. Handles are plain values, compared and
+// hashed by index and generation. Not here: the objects themselves (Scene.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,10 @@
 // Short vibrations the game asks for on taps and outcomes. Devices map each
 // pattern to their own feedback; the desktop has none and only records.
+//
+// Use: give the engine one IHaptics (EngineServices::haptics); the game plays a
+// pattern through engine.haptics() on a tap or an outcome. RecordingHaptics
+// keeps what was played, for tests and headless runs, and may pass it on to a
+// device. Not here: the device itself (web/VibrationHaptics.h in the browser).
 #pragma once
 
 #include <vector>

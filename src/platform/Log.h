@@ -1,4 +1,9 @@
 // The diagnostic log: one line per message, for developers, never shown in play.
+//
+// Use: give the engine one ILog (EngineServices::log) and write lines through
+// engine.log(); StderrLog prints them, RecordingLog keeps them for a test and
+// may pass them on. A line is a whole message without its line end. Not here:
+// levels, filtering or files: a front end that wants them wraps its own ILog.
 #pragma once
 
 #include <string>

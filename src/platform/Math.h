@@ -1,5 +1,11 @@
 // Vector, rotation and colour types shared by the engine layer and the game.
 // Plain IEEE float math only: the simulation must give the same bits on every build.
+//
+// Use: Vec2, Vec3, Quat and Mat4 are GLM's types; build rotations with
+// AngleAxis and IdentityRotation, and call Sin, Cos, Tan and Atan (never the
+// std:: float versions) in anything the simulation computes. Color holds
+// floats, Color32 8-bit channels (ToColor converts). Not here: anything that
+// draws, or glm's own trigonometry in the simulation.
 #pragma once
 
 #include <cmath>

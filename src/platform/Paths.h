@@ -1,5 +1,10 @@
 // Where the game keeps its files, following the XDG base-directory rules so
 // settings and logs land where a desktop user expects them.
+//
+// Use: a front end calls ResolveSettingsPath once at start-up with the
+// --settings value (or "") and opens its settings store there; analytics and
+// logs go under StateHome(). Each call reads the environment anew and creates
+// nothing. Not here: reading or writing the files (Files.h).
 #pragma once
 
 #include <filesystem>

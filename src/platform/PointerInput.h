@@ -1,5 +1,12 @@
 // Pointer input (one finger or the mouse), sampled once per engine frame. A
 // tap that starts and ends between two frames still reaches the game.
+//
+// Use: a front end hands the engine one IPointerSource
+// (EngineServices::pointer); the engine samples it once per frame (Engine.h,
+// step 1) into engine.pointer, which the game reads. ScriptedPointer replays a
+// script (headless runs and tests), ManualPointer is set by a test. Not here:
+// the window's or the page's events (window/GlfwWindow.h, web/BrowserPointer.h)
+// and taps (ui/Picking.h).
 #pragma once
 
 #include <optional>

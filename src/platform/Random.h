@@ -1,5 +1,11 @@
 // The game's one random generator (PCG32), with draw rules that do not depend on
 // the standard library's distributions, so seeded games match on every build.
+//
+// Use: draw through engine.random, the one generator the simulation uses,
+// seeded when the engine is made (Engine's seed); Range and Value are the draws
+// the game's rules are written in. Order matters: the same draws in the same
+// order give the same game. Not here: anything from <random>, whose
+// distributions differ between standard libraries.
 #pragma once
 
 #include <cstdint>

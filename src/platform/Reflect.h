@@ -4,6 +4,12 @@
 //   THRONG_REFLECT(DamageComponent, damage, attackRadius)
 // defines Reflect(record, visitor), which calls visitor("damage", record.damage), ...
 // in declaration order. A record with no fields uses THRONG_REFLECT_EMPTY.
+//
+// Use: write THRONG_REFLECT after a record or behaviour, in the same namespace,
+// listing every authored field; the loader, the template copier and the state
+// hash (StateHash.h) then find it through Reflect. A field left out is neither
+// loaded, remapped nor hashed. Not here: how a field is read or written
+// (scene/FieldVisitor.h and the content loader).
 #pragma once
 
 #include <concepts>

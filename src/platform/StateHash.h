@@ -1,5 +1,11 @@
 // A 64-bit FNV-1a hash over the simulation state: every entity's records and
 // every object's transform. Two runs that agree bit for bit give the same value.
+//
+// Use: make one StateHasher, feed it the game's entity world (EcsWorld::Hash)
+// and the scene (Engine::HashScene), and compare Value() between runs. Records
+// are hashed through their THRONG_REFLECT fields, with sizes fixed so the
+// desktop and the browser agree. Not here: deciding what counts as state (the
+// game hashes what it must reproduce) or anything to do with security.
 #pragma once
 
 #include <array>

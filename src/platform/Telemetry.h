@@ -1,5 +1,9 @@
 // Named counters, filled by the game and read by the
 // headless runner's report. Purely observational: nothing reads them back.
+//
+// Use: the game adds to engine.telemetry with Add("counter") where something
+// worth counting happens; a report reads Counters() at the end of a run. Not
+// here: time or profiling, and nothing in the game may read a counter back.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,8 @@
 // UTF-8 text as people count it: by code points, never cut inside one.
+//
+// Use: cut, count and check UTF-8 text only through these: IsValid to check,
+// Sanitize to mend, Prefix and DropLast to shorten without splitting a code
+// point, Decode for the font. Not here: case, width or normalisation of text.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // to the menu, with the level object carried over and removed at the end.
 #include <gtest/gtest.h>
 
+#include "platform/AnalyticsEvent.h"
 #include "platform/conversion/Conversion.h"
 #include "content/GameData.h"
 #include "game/components/Records.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/SettingsStore.h"
+#include "platform/JsonSettingsStore.h"
 #include "platform/web/BrowserSettingsStore.h"
 
 namespace {

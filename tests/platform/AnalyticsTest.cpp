@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Analytics.h"
+#include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;

@@ -20,6 +20,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/JsonSettingsStore.h"
 #include "platform/SettingsStore.h"
 
 namespace fs = std::filesystem;

@@ -8,6 +8,12 @@
 // converts every marked object present in the scene, in creation order. Marked
 // objects created later are converted at the start of the next run, in the
 // order they were created, if they still exist then. No object is converted twice.
+//
+// Use: AttachConversion(systems) first when building the pipeline; authored
+// objects carry ConvertToEntity and one Provider subclass per record (a class
+// Foo : Provider<FooRecord, Foo>). After conversion ask the marker for
+// ConvertedEntity. Not here: the records (the game's), or keeping the object
+// and its entity in step afterwards (the game's systems do).
 #pragma once
 
 #include <vector>

@@ -1,4 +1,8 @@
 // Entity handles: an index, a generation and the owning world.
+//
+// Use: entities come from EcsWorld::NewEntity and are passed by value; IsAlive
+// asks the owning world, IsNull is the "no entity" value. ToString is for error
+// messages and logs. Not here: the entity's records (EcsWorld.h).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,12 @@
 // While any iteration of the filter is open (nested ones included), membership
 // changes are held back and applied, in the order they happened, when the
 // outermost iteration ends: a loop sees exactly the members it started with.
+//
+// Use: systems declare filters as fields (EcsFilterField in EcsSystems.h)
+// rather than build them; the world makes one filter per mask pair
+// (EcsWorld::GetFilter) and keeps it up to date as records are added and
+// removed. Iterate it with a range for; Count and First answer without a loop.
+// Not here: the records (EcsWorld.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,11 @@
 // Storage of one record type, addressed directly by entity index.
 // Records live in fixed pages that never move, so a reference returned by the
 // world stays valid until that record is deleted, however many others are added.
+//
+// Use: through EcsWorld (Get, Has, TryGet, Del); EcsWorld::Pool<T> hands
+// out the pool itself for code that must reach it directly. The pool neither
+// knows which entities are alive nor tells filters: the world does both. Not
+// here: iteration, which goes through filters (EcsFilter.h).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,9 @@
 // Run-time ids and names of record types, and the bit masks filters match on.
+//
+// Use: RecordType<T>() gives a record's id (assigned on first use, at most
+// kMaxRecordTypes of them) and RecordTypeName its name for messages;
+// RecordMask::Of<T...>() builds the masks filters match on. Ids depend on the
+// order of first use, so they are never stored or hashed. Not here: storage.
 #pragma once
 
 #include <array>

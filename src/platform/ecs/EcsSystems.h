@@ -5,6 +5,13 @@
 // every PreInit in order, then every Init in order. Run calls every member that
 // has a run phase, once, in order. Destroy ends the members; the world is not
 // touched, since the pipeline does not own it.
+//
+// Use: make one EcsSystems over the game's world and the engine, Add the
+// members in the order they must run (AttachConversion first), call Init once,
+// then Run once per frame (the game controller does, from its Update), Destroy
+// at the end. A system lists its fields in Bind. Not here: the list of the
+// game's systems (the game's pipeline table) or when a frame happens
+// (Engine.h).
 #pragma once
 
 #include <memory>

@@ -7,6 +7,12 @@
 //   until one of those happens.
 // - Using a handle that is not alive (Get, Has, Del, Destroy) is a programming
 //   error and throws std::logic_error naming the operation and the handle.
+//
+// Use: one world per game scene, owned by the game controller. Make entities
+// with NewEntity, reach records with Get, Has, TryGet and Del, and let the
+// pipeline's filters find entities; Hash feeds the state hash. Not here:
+// systems and their order (EcsSystems.h) or turning authored objects into
+// entities (conversion/Conversion.h).
 #pragma once
 
 #include <cstdint>

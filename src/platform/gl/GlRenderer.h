@@ -1,6 +1,13 @@
 // Draws a DrawList with OpenGL ES 3.0: one instanced call per mesh batch and
 // one call each for ribbons, shadows, particles and the interface.
 // Needs a current GL ES 3.0 (or WebGL 2) context for its whole life.
+//
+// Use: with a current context, make one GlRenderer with the font, then each
+// frame build a DrawList (render/FrameBuilder.h) and Draw it at the
+// framebuffer's size; LastFrame counts its draw calls and triangles.
+// OffscreenTarget, bound before Draw, takes a picture instead. Not here: the
+// window and its context (window/GlfwWindow.h, the page) or what the scene
+// looks like.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,8 @@
 // GLSL ES 3.00 sources, so the same program runs on GL ES 3 and WebGL 2.
+//
+// Use: GlRenderer compiles these once, when it is made; the attribute and
+// uniform names are the renderer's contract with them and change with it. Not
+// here: anything the game draws that the renderer does not already draw.
 #pragma once
 
 namespace Platform::Gl::Shaders {

@@ -1,5 +1,10 @@
 // Exact tests between the two collider shapes the scene carries, both seen as a
 // segment swept by a ball: a sphere is a segment of zero length.
+//
+// Use: Physics calls these for every pair the broad phase offers and for
+// sweeps; they are pure functions of world-space shapes, so tests call them
+// directly. Not here: where a shape is in the world (the collider and its
+// object's transform), or which pairs are worth testing (UniformGrid.h).
 #pragma once
 
 #include "platform/Math.h"

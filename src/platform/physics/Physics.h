@@ -19,6 +19,12 @@
 // exists is skipped). Contacts of this step are delivered from a snapshot taken
 // before the first callback, so callbacks may create, destroy, move, enable or
 // disable anything; the changes are seen by the next step.
+//
+// Use: nothing to set up: the engine makes one Physics, steps it from the first
+// fixed-step hook and delivers its contacts to behaviours (OnTriggerEnter and
+// OnTriggerExit); game code reaches it through engine.physics() for
+// SphereCastAll. Not here: forces, velocities or resolving overlaps: the game
+// moves everything itself.
 #pragma once
 
 #include <compare>

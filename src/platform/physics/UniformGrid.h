@@ -2,6 +2,11 @@
 // binned into cubic cells sized from the typical box that seeks partners (a
 // trigger: two solids never make a contact), rebuilt on every call; a box much
 // larger than a cell is tested against every other box instead.
+//
+// Use: Physics calls FindPairs once per step with every collider's box and
+// which of them seek partners; it fills the candidate pairs, each once with
+// first < second, sorted. Boxes that only may overlap are reported too: the
+// caller runs the exact test (ContactGeometry.h) on each.
 #pragma once
 
 #include <cstdint>

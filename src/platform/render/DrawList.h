@@ -3,6 +3,11 @@
 // sky (with a camera), one per mesh batch and one for each other non-empty
 // list, so the number of calls
 // depends on which shapes are in view, never on how many of them.
+//
+// Use: FrameBuilder fills one each frame and GlRenderer draws it; tests and
+// benchmarks read it to count what a frame costs (DrawCalls, Triangles) without
+// a GPU. Clear keeps the arrays' memory for the next frame. Not here: how the
+// scene becomes this list (FrameBuilder.h) or the GPU calls (gl/GlRenderer.h).
 #pragma once
 
 #include <cstdint>

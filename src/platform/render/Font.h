@@ -1,6 +1,11 @@
 // Text: a TrueType font baked glyph by glyph, as it is first needed, into one
 // atlas of signed distances, so one bake serves every size and an outline
 // costs nothing; and the layout of UTF-8 text into glyph rectangles.
+//
+// Use: load one font at start-up (Load or FromBytes) and hand it to the frame
+// builder and the renderer; glyphs are baked on first use, and the renderer
+// uploads the atlas again whenever AtlasVersion changes. LayoutText measures
+// and places text. Not here: drawing (FrameBuilder.h, gl/GlRenderer.h).
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,12 @@
 //                  Toggle a switch (at the right end of its panel);
 //                  TextField its text, left-aligned in its panel, with a
 //                  caret while focused
+//
+// Use: one FrameBuilder per view, with the font; each frame call Build with the
+// scene, the screen, the DrawList to fill, the game's Overlay and the time,
+// then hand the list to the renderer. It only reads the scene, so a build can
+// never change the simulation. Not here: the GPU (gl/GlRenderer.h), the shapes'
+// geometry (Shapes.h) or the game's own looks (the Overlay it is given).
 #pragma once
 
 #include <string>

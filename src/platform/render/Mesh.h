@@ -3,6 +3,11 @@
 //
 // Faces wind counter-clockwise seen from outside (the cross product of the
 // first two edges points out of the shape).
+//
+// Use: a shape's builder makes a MeshBuilder over an empty Mesh, places parts
+// with Push and Pop, and adds faces, boxes, cylinders and the like with a Paint
+// each. Meshes are built once, when the shapes are first needed. Not here:
+// which shapes exist (Shapes.h) or uploading them (gl/GlRenderer.h).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,11 @@
 // recruit's pop, a boost's ring running down). The game fills one per frame
 // from its records; the frame builder only reads it, so nothing here can move
 // an object or change what the simulation sees.
+//
+// Use: the view of a match clears one Overlay each frame, fills objects and
+// rings from the game's records, and passes it to FrameBuilder::Build. An
+// object without an entry is drawn as it is. Not here: deciding what to flash
+// or ring (that view), or anything stored in the scene.
 #pragma once
 
 #include <cstddef>

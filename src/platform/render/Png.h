@@ -1,4 +1,8 @@
 // Pictures as PNG files.
+//
+// Use: draw into an OffscreenTarget, read its pixels back (gl/GlRenderer.h:
+// ReadPixels gives them top row first, as WritePng wants) and hand them to
+// WritePng with their size. Not here: taking the picture or any other format.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,11 @@
 //            back and up as the arrow or bolt leaves
 //   "Death"  a fall backwards, then sinking into the ground
 // Unknown states and finished ones leave the model as it stands.
+//
+// Use: FrameBuilder asks AnimationPose for each posed model every frame, from
+// its Animator; StateLength says when a state has played out. Both are pure
+// functions of the animator's state and clock. Not here: choosing or playing a
+// state (the game's behaviours call Animator::Play).
 #pragma once
 
 #include "platform/Math.h"

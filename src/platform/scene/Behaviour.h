@@ -8,6 +8,12 @@
 // Operations invoked by name after a delay ("EnableCollider"), or called by the
 // interface's controls ("StartLevel", "SelectUnit" with an int), are listed by
 // each class in a static table; naming an operation that is not listed throws.
+//
+// Use: derive from BehaviourOf<YourClass>, override the hooks you need, declare
+// THRONG_REFLECT for authored fields and a static Operations() table for named
+// operations; attach with Engine::AddBehaviour, or by name from authored data
+// (BehaviourRegistry.h). Reach the engine through engine(). Not here: when
+// hooks run (Engine.h) or where contacts and taps come from.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,10 @@
 // Behaviour classes by name, so authored data can attach them.
+//
+// Use: Add<YourBehaviour>() once for each class authored data may name, before
+// the data is loaded; the loader calls Create with the name it reads (nothing
+// for a name never added, which it reports). Not here: which classes a game
+// registers (the game's own table) or filling their fields (the loader, through
+// FieldVisitor.h).
 #pragma once
 
 #include <functional>

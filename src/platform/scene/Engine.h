@@ -16,6 +16,13 @@
 //      (its interface layers centred on the screen at once)
 //   8. render hook (after a scene load the scene is not worth showing yet:
 //      see SceneAwaitingStart)
+//
+// Use: make one Engine with its services (EngineServices; any left null gets a
+// quiet in-memory one) and the run's seed; RegisterScene for each scene index,
+// LoadSceneNow for the first, set onRender, then call Frame once per displayed
+// frame with the seconds since the previous one. Not here: the main loop, the
+// clock, the window and drawing (the front ends, render/, gl/) and the game's
+// entity world (the game controller, a behaviour like any other).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,11 @@
 // Walks the authored fields of a behaviour or a record through one interface,
 // so the template copier can remap references and the data loader can fill
 // values without knowing the concrete class.
+//
+// Use: derive from FieldVisitor and override Visit for the kinds you handle;
+// hand it to a behaviour's VisitFields or to Reflect on a record. Kinds not
+// overridden are skipped. Not here: which fields a class has (THRONG_REFLECT in
+// Reflect.h).
 #pragma once
 
 #include <array>
@@ -13,6 +18,8 @@
 
 namespace Platform {
 
+// Kept as laid out: the formatter would stack the kinds in a staircase.
+// clang-format off
 #define THRONG_FIELD_KINDS(X) \
     X(bool) X(int) X(float) X(std::string) \
     X(::Platform::Vec2) X(::Platform::Vec3) X(::Platform::Quat) X(::Platform::Color) \
@@ -20,6 +27,7 @@ namespace Platform {
     X(::Platform::CapsuleColliderRef) X(::Platform::SphereColliderRef) X(::Platform::LineRendererRef) X(::Platform::TextLabelRef) \
     X(::Platform::AnimatorRef) X(::Platform::ParticleEffectRef) X(::Platform::CameraRef) X(::Platform::ToggleRef) \
     X(::Platform::TextFieldRef) X(::Platform::BehaviourRef) X(::Platform::Entity)
+// clang-format on
 
 class FieldVisitor {
 public:

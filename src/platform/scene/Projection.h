@@ -3,6 +3,11 @@
 // The view is left-handed: a camera looking along its +z with +y up sees +x
 // on the right of the screen. Screen positions are pixels of the engine's
 // screen, origin bottom-left, y up: the space the interface is laid out in.
+//
+// Use: find the camera with FindMainCamera, then map points with
+// WorldToScreenPoint and ScreenPointToRay at the engine's screen size; the
+// renderer builds its matrices with ViewMatrix and ProjectionMatrix. All are
+// pure functions of the scene. Not here: picking objects (ui/Picking.h).
 #pragma once
 
 #include "platform/Handles.h"

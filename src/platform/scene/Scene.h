@@ -1,6 +1,12 @@
 // The object store and scene graph: objects, their hierarchy and transforms.
 // Objects live in stable storage, so a SceneObject& stays valid while the
 // object exists; handles are generational and test as gone once it is freed.
+//
+// Use: reach it as engine.scene; make and destroy objects through the engine
+// (CreateObject, Instantiate, Destroy), which also runs their behaviours'
+// hooks, and read or move them here (Get, SetParent, SetLocalPosition,
+// FindPath...). Allocate and Free are the engine's. Not here: behaviours,
+// templates and the frame (Engine.h), or drawing (render/).
 #pragma once
 
 #include <deque>

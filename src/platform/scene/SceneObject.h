@@ -1,4 +1,9 @@
 // One object of the scene graph (or of a template tree kept outside the scene).
+//
+// Use: reach an object with Scene::Get; set its parts (the optionals) directly,
+// its transform and parent through the scene, so that children follow. The
+// bookkeeping fields at the end are the engine's. Not here: the parts' meaning
+// (SceneParts.h).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,11 @@
 // the engine's screen pixels (origin bottom-left, y up); its world z is a
 // depth, and an object with a negative one (a label of something behind the
 // camera) is not shown.
+//
+// Use: FitScreen turns a framebuffer size into the engine's screen; the engine
+// calls PlaceCanvases when the screen changes (Engine.h, step 1); the frame
+// builder and picking walk CollectCanvasItems. Not here: drawing the items
+// (render/FrameBuilder.h) or what a tap on one does (Controls.h, Picking.h).
 #pragma once
 
 #include <vector>

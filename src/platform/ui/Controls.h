@@ -1,5 +1,11 @@
 // Interface controls: behaviours that turn taps and typing into calls of a
 // behaviour's operation by name, as the authored data binds them.
+//
+// Use: RegisterControls once on the registry the data loader uses, then author
+// the controls on interface objects. A front end passes taps through TapAt
+// (Picking.h) and typing to FocusedTextField's Type and Backspace. Not here:
+// the operations the controls call (the game's behaviours) or the keyboard
+// itself.
 #pragma once
 
 #include <string>

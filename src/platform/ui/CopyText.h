@@ -1,5 +1,9 @@
 // Shows what another object's text label says, kept up to date every frame:
 // a result screen repeating the level name from the HUD.
+//
+// Use: author it on a label's object with `source` set; it copies in Update,
+// once per frame. Registered with the other controls (Controls.h). Not here:
+// formatting the copied text.
 #pragma once
 
 #include "platform/Handles.h"

@@ -2,6 +2,10 @@
 // anything else sets the label to a whole number, the label shows the count
 // running from what it showed (0 the first time) to that number over
 // `seconds`, easing out. Text that is not a number is left as it is.
+//
+// Use: author it on a label's object; whatever sets the label's text afterwards
+// (a system writing a score) starts a count. Registered with the controls
+// (Controls.h). Not here: what the number means or when it is written.
 #pragma once
 
 #include <string>

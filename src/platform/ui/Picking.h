@@ -3,6 +3,11 @@
 // ray from the main camera through the pixel meets, where bounds are enabled
 // colliders (a trigger sphere makes a good tap target for a small model) and
 // drawn shapes.
+//
+// Use: a front end feeds each frame's pointer state to a TapGesture; when it
+// reports a tap, it calls TapAt with the position, which picks and delivers.
+// PickAt alone only answers what is there. Not here: what a tapped object does
+// (its behaviours' OnTap, Controls.h) or reading the pointer (PointerInput.h).
 #pragma once
 
 #include "platform/Handles.h"

@@ -18,6 +18,8 @@ std::string Take(char* text) {
 
 }  // namespace
 
+// The bodies below are JavaScript, which the C++ formatter would break (=== to == =).
+// clang-format off
 // Each binding catches what the page may throw: storage and vibration are
 // refused in ways a game cannot prevent (private windows, permissions).
 EM_JS(void, throng_console_write, (int level, const char* text), {
@@ -127,6 +129,7 @@ EM_JS(int, throng_typing_ended, (), {
     Module.typing.ended = false;
     return 1;
 });
+// clang-format on
 
 namespace Platform::Browser {
 

@@ -1,5 +1,12 @@
 // The page around the game, for the browser build only: the console, local
 // storage, vibration, the canvas and its input events, the page's address.
+//
+// Use: the browser's front end calls these from its main and its frame:
+// FitCanvas every frame, ListenForPointer once, the typing calls around a
+// focused field, and hands ConsoleLog, LocalStorage (under
+// web/BrowserSettingsStore.h) and Vibrate (under VibrationHaptics.h) to the
+// engine's services. Compiled for the browser only. Not here: the game loop,
+// which the front end drives.
 #pragma once
 
 #include <string>

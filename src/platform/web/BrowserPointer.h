@@ -4,6 +4,12 @@
 // (CSS) pixels from the canvas's top-left corner; Sample reports the engine's
 // screen pixels (the canvas's own pixels over the interface's scale) with the
 // origin bottom-left and y upwards, as the game expects.
+//
+// Use: the page's events (web/Browser.h: ListenForPointer) call the Touch and
+// Mouse functions; the front end calls SetCanvasSize and SetPixelsPerUnit when
+// the canvas changes and hands this to the engine as its pointer. Plain logic
+// with no browser calls, so native tests drive it. Not here: taps
+// (ui/Picking.h).
 #pragma once
 
 #include <optional>

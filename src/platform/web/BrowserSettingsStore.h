@@ -1,12 +1,17 @@
 // The settings store of the browser build: the same JSON object the desktop
 // keeps in its file, kept under one key of the page's storage and rewritten
 // whole on every change, so the keys, types and defaults are the desktop's.
+//
+// Use: the browser's front end makes one over LocalStorage (web/Browser.h) with
+// a key and a report function, and hands it to the engine as its settings
+// store. Native tests use it over any IKeyValueStorage. Not here: the page's
+// storage itself (web/Browser.h).
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "platform/SettingsStore.h"
+#include "platform/JsonSettingsStore.h"
 #include "platform/web/KeyValueStorage.h"
 
 namespace Platform {

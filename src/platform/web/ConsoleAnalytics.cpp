@@ -1,5 +1,7 @@
 #include "platform/web/ConsoleAnalytics.h"
 
+#include "platform/AnalyticsEvent.h"
+
 namespace Platform {
 
 void ConsoleAnalytics::GameStarted(const std::string& levelText) {

@@ -1,5 +1,9 @@
 // Analytics events of the browser build: each one a JSON object on one line
 // of the browser's console, where a developer or a test can read them.
+//
+// Use: the browser's front end makes one with a sink that writes a console line
+// (web/Browser.h: ConsoleWrite) and hands it to the engine as its analytics.
+// Not here: sending events anywhere beyond the console.
 #pragma once
 
 #include <functional>

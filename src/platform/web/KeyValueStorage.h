@@ -1,5 +1,10 @@
 // A page's persistent string storage (the browser's local storage), behind an
 // interface so the settings logic on top runs in native tests too.
+//
+// Use: implement it over a real store (web/Browser.h: LocalStorage) or a map in
+// a test, and hand it to BrowserSettingsStore. Get tells a missing key
+// (nothing, no error) from a failing store (nothing, with the error). Not here:
+// what the values mean.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,10 @@
 // Haptics through the browser's vibration call. Phones' browsers offer only
 // a plain motor, so each pattern is told apart by its rhythm; where the
 // browser has no vibration the call does nothing.
+//
+// Use: the browser's front end makes one over Browser::Vibrate and hands it to
+// the engine as its haptics; tests give it a function that records. Not here:
+// the desktop, which has no motor (RecordingHaptics in Haptics.h).
 #pragma once
 
 #include <functional>

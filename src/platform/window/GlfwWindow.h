@@ -1,6 +1,12 @@
 // A desktop window with an OpenGL ES 3.0 context, and the mouse and keyboard
 // as the game's input: the left button is the primary pointer, typed text and
 // Backspace go to the focused text field.
+//
+// Use: check DisplayAvailable, make one window (its context is then current),
+// and each frame PollEvents, sample or TakeKeys, draw at FramebufferSize and
+// SwapBuffers, until ShouldClose. Hand it to the engine as its pointer source.
+// Not here: the main loop and its clock (the desktop front end) or drawing
+// (gl/GlRenderer.h).
 #pragma once
 
 #include <string>

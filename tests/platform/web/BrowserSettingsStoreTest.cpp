@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Files.h"
-#include "platform/SettingsStore.h"
+#include "platform/JsonSettingsStore.h"
 #include "platform/web/BrowserSettingsStore.h"
 
 using Platform::BrowserSettingsStore;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/AnalyticsEvent.h"
 #include "platform/web/ConsoleAnalytics.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/systems/hud/HudWorld.h"
+#include "platform/AnalyticsEvent.h"
 
 using namespace HudTest;
 using Platform::HapticPattern;

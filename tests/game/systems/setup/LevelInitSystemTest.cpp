@@ -10,6 +10,7 @@
 
 #include "game/systems/setup/SetupScene.h"
 #include "game/systems/setup/LevelInitSystem.h"
+#include "platform/AnalyticsEvent.h"
 
 using namespace Platform;
 using SetupTest::SetupScene;
