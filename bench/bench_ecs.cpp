@@ -31,8 +31,8 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // Seconds per unit of work, shown by the console reporter with an SI prefix ("ns").
 benchmark::Counter PerUnit(double unitsPerIteration) {
-    return benchmark::Counter(unitsPerIteration, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    return benchmark::Counter(unitsPerIteration,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Velocities of order one keep positions finite and normal however long the run lasts.

@@ -34,7 +34,7 @@ namespace {
 using namespace Platform;
 using namespace Ecs;
 
-constexpr float kAreaPerUnit = 2.0f;  // square world units of arena per unit, as in a level
+constexpr float kAreaPerUnit = 2.0f;               // square world units of arena per unit, as in a level
 constexpr float kReaches[] = {0.35f, 1.3f, 1.0f};  // sword, archer, wizard
 constexpr float kShotRadii[] = {0.25f, 0.1f, 0.3f};
 
@@ -60,13 +60,16 @@ struct Level {
             const int size = std::min(r.Range(20, 41), wanted - units);
             const int type = r.Range(0, 3);
             const ObjectRef leader = engine.CreateObject(
-                {.name = "Leader", .localPosition = somewhere(),
+                {.name = "Leader",
+                 .localPosition = somewhere(),
                  .localRotation = glm::angleAxis(glm::radians(r.Range(0.0f, 360.0f)), Vec3(0, 1, 0))});
             const float ring = float(size) / 40;
             for (int u = 0; u < size; ++u) {
                 const float angle = 6.2831853f * float(u) / float(size);
-                const ObjectRef unit = engine.CreateObject(
-                    {.name = "Unit", .parent = leader, .localPosition = Vec3(std::cos(angle) * ring, 0, std::sin(angle) * ring)});
+                const ObjectRef unit =
+                    engine.CreateObject({.name = "Unit",
+                                         .parent = leader,
+                                         .localPosition = Vec3(std::cos(angle) * ring, 0, std::sin(angle) * ring)});
                 const Entity e = world.NewEntity();
                 UnitComponent& c = world.Get<UnitComponent>(e);
                 c.sceneObject = unit;
@@ -86,7 +89,8 @@ struct Level {
             world.Get<HealthComponent>(e).health = 3;
         }
         for (int s = 0; s < wanted / 10; ++s) {
-            const ObjectRef shot = engine.CreateObject({.name = "Shot", .localPosition = somewhere() + Vec3(0, 0.3f, 0)});
+            const ObjectRef shot =
+                engine.CreateObject({.name = "Shot", .localPosition = somewhere() + Vec3(0, 0.3f, 0)});
             const Entity e = world.NewEntity();
             ProjectileComponent& p = world.Get<ProjectileComponent>(e);
             p.playerId = r.Range(0, playerId);
@@ -166,9 +170,17 @@ void BM_EngagementRun(benchmark::State& state, Search search) {
 // A pass of the walk over every pair at 50,000 units takes seconds, so the
 // library times it once. The walk on the world reads two positions per pair:
 // at 50,000 units one pass would take minutes, so it stops at 10,000.
-BENCHMARK_CAPTURE(BM_Engagement, reference, Search::Reference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engagement, reference, Search::Reference)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Engagement, grid, Search::Grid)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngagementRun, reference, Search::Reference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EngagementRun, grid, Search::Grid)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngagementRun, grid, Search::Grid)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,46 +13,47 @@ namespace {
 
 // How a person plays: looks at the arena a few times a second, drags a thumb's
 // length, holds for a few seconds, lifts briefly.
-constexpr float kLookMin = 0.2f;            // seconds between two looks
+constexpr float kLookMin = 0.2f;  // seconds between two looks
 constexpr float kLookMax = 0.4f;
-constexpr float kDragMin = 140;             // pixels from the press point
+constexpr float kDragMin = 140;  // pixels from the press point
 constexpr float kDragMax = 240;
-constexpr float kFingerSpeed = 2500;        // pixels per second
-constexpr float kHoldMin = 3;               // seconds a press lasts
+constexpr float kFingerSpeed = 2500;  // pixels per second
+constexpr float kHoldMin = 3;         // seconds a press lasts
 constexpr float kHoldMax = 9;
-constexpr float kLiftMin = 0.12f;           // seconds the finger stays up
+constexpr float kLiftMin = 0.12f;  // seconds the finger stays up
 constexpr float kLiftMax = 0.45f;
-constexpr float kAimNoise = 0.05f;          // radians either way
+constexpr float kAimNoise = 0.05f;  // radians either way
 
 // The game's rules as a player learns them.
-constexpr float kArenaFactor = 1.3f;        // the crowd turns back at this many times the arena size
-constexpr float kRingPerUnit = 1.0f / 40;   // formation ring radius per unit
-constexpr int kSweepUnits = 13;             // a sword crowd this big overruns what it touches
-constexpr float kSweepPerUnit = 0.018f;     // reach of the overrun per unit
-constexpr int kHuntingUnits = 4;            // a rival this big comes after the player
-constexpr float kSwordLunge = 1.0f;         // world units a sword crowd's dash closes before it can be answered
+constexpr float kArenaFactor = 1.3f;       // the crowd turns back at this many times the arena size
+constexpr float kRingPerUnit = 1.0f / 40;  // formation ring radius per unit
+constexpr int kSweepUnits = 13;            // a sword crowd this big overruns what it touches
+constexpr float kSweepPerUnit = 0.018f;    // reach of the overrun per unit
+constexpr int kHuntingUnits = 4;           // a rival this big comes after the player
+constexpr float kSwordLunge = 1.0f;        // world units a sword crowd's dash closes before it can be answered
 constexpr float kMissChance = 0.4f;
 
 // Judgement.
-constexpr float kAttackAdvantage = 2.5f;    // strength ratio at which a crowd is worth attacking
-constexpr float kPatienceSeconds = 40;      // without gain before boldness starts to grow...
-constexpr float kDespairSeconds = 100;      // ... until anything is attacked, win or lose
+constexpr float kAttackAdvantage = 2.5f;  // strength ratio at which a crowd is worth attacking
+constexpr float kPatienceSeconds = 40;    // without gain before boldness starts to grow...
+constexpr float kDespairSeconds = 100;    // ... until anything is attacked, win or lose
 // With one rival left nobody else will wear it down: circling it gets nowhere.
-constexpr float kLastRivalPatience = 8;     // seconds without a death before boldness grows...
-constexpr float kLastRivalDespair = 30;     // ... until it is attacked whatever its strength
-constexpr float kFearAdvantage = 2.5f;      // below this a crowd is kept away from
-constexpr float kSafetyMargin = 0.5f;       // world units beyond a threat's reach
-constexpr float kEdgeMargin = 0.6f;         // world units inside the turning circle
-constexpr float kKeepGoal = 1.35f;          // a goal already chosen counts this much more
-constexpr float kKiteClearance = 0.3f;      // world units kept beyond a slower crowd's reach when shooting it
-constexpr float kKiteWindow = 0.3f;         // the band of distances that must be left to shoot from
-constexpr float kKiteAdvantage = 0.3f;      // weaker than this, even a crowd that cannot reach back is left alone
+constexpr float kLastRivalPatience = 8;  // seconds without a death before boldness grows...
+constexpr float kLastRivalDespair = 30;  // ... until it is attacked whatever its strength
+constexpr float kFearAdvantage = 2.5f;   // below this a crowd is kept away from
+constexpr float kSafetyMargin = 0.5f;    // world units beyond a threat's reach
+constexpr float kEdgeMargin = 0.6f;      // world units inside the turning circle
+constexpr float kKeepGoal = 1.35f;       // a goal already chosen counts this much more
+constexpr float kKiteClearance = 0.3f;   // world units kept beyond a slower crowd's reach when shooting it
+constexpr float kKiteWindow = 0.3f;      // the band of distances that must be left to shoot from
+constexpr float kKiteAdvantage = 0.3f;   // weaker than this, even a crowd that cannot reach back is left alone
 constexpr int kHeadings = 32;
-constexpr float kNeighbourhood = 1.5f;      // world units around a neutral that count as its group
-constexpr float kNeighbourValue = 0.25f;    // each neutral of the group adds this share
+constexpr float kNeighbourhood = 1.5f;    // world units around a neutral that count as its group
+constexpr float kNeighbourValue = 0.25f;  // each neutral of the group adds this share
 
 float MissChance(int attacker, int target) {
-    const bool misses = (attacker == 0 && target == 2) || (attacker == 1 && target == 0) || (attacker == 2 && target == 1);
+    const bool misses =
+        (attacker == 0 && target == 2) || (attacker == 1 && target == 0) || (attacker == 2 && target == 1);
     return misses ? kMissChance : 0.0f;
 }
 
@@ -112,7 +113,9 @@ Vec2 InsideCircle(Vec2 p, float radius) {
 }
 
 std::uint64_t KeyOf(Platform::Entity e) { return (std::uint64_t{e.index} << 32) | e.generation; }
-std::uint64_t KeyOf(Platform::ObjectRef o) { return (std::uint64_t{1} << 63) | (std::uint64_t{o.index} << 32) | o.generation; }
+std::uint64_t KeyOf(Platform::ObjectRef o) {
+    return (std::uint64_t{1} << 63) | (std::uint64_t{o.index} << 32) | o.generation;
+}
 
 }  // namespace
 
@@ -128,9 +131,9 @@ struct AutoplayBot::Threat {
     Vec2 position;
     Vec2 velocity;
     float speed = 0;
-    bool hunts = false;   // comes after the player's crowd
-    float weight = 0;     // how much stronger it is
-    float radius = 0;     // world units from its leader that are unsafe
+    bool hunts = false;  // comes after the player's crowd
+    float weight = 0;    // how much stronger it is
+    float radius = 0;    // world units from its leader that are unsafe
 };
 
 AutoplayBot::AutoplayBot(std::uint64_t seed) : random_(seed ^ 0x9e3779b97f4a7c15ull) {}
@@ -234,8 +237,8 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
     float boldness = std::clamp((waited - kPatienceSeconds) / (kDespairSeconds - kPatienceSeconds), 0.0f, 1.0f);
     if (view.rivals.size() == 1) {
         const float quiet = static_cast<float>(time - lastClash_);
-        boldness = std::max(boldness, std::clamp((quiet - kLastRivalPatience) / (kLastRivalDespair - kLastRivalPatience),
-                                                 0.0f, 1.0f));
+        boldness = std::max(
+            boldness, std::clamp((quiet - kLastRivalPatience) / (kLastRivalDespair - kLastRivalPatience), 0.0f, 1.0f));
     }
     const float attackAdvantage = kAttackAdvantage * (1 - boldness);
     const float fearAdvantage = std::min(kFearAdvantage, attackAdvantage);
@@ -295,7 +298,8 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
     float bestScore = -std::numeric_limits<float>::infinity();
     Vec2 best = desired;
     for (int i = 0; i <= kHeadings; ++i) {
-        const Vec2 u = i == kHeadings ? desired : Rotated(Vec2(1, 0), 2 * 3.14159265f * static_cast<float>(i) / kHeadings);
+        const Vec2 u =
+            i == kHeadings ? desired : Rotated(Vec2(1, 0), 2 * 3.14159265f * static_cast<float>(i) / kHeadings);
         if (glm::length(u) < 0.5f) continue;
         float score = glm::dot(u, desired) * 1.5f;
         for (std::size_t k = 0; k < std::size(kTimes); ++k) {

@@ -62,21 +62,21 @@ private:
 
     // The finger, in screen pixels with y up.
     bool held_ = false;
-    bool pressed_ = false;       // a press not yet reported
+    bool pressed_ = false;  // a press not yet reported
     Platform::Vec2 anchor_{0, 0};
     Platform::Vec2 finger_{0, 0};
     Platform::Vec2 fingerGoal_{0, 0};
-    float dragRadius_ = 0;       // pixels from the anchor the finger goes to
-    double liftAt_ = 0;          // when the finger next comes up
-    double pressAt_ = 0;         // when, being up, it comes down again
+    float dragRadius_ = 0;  // pixels from the anchor the finger goes to
+    double liftAt_ = 0;     // when the finger next comes up
+    double pressAt_ = 0;    // when, being up, it comes down again
 
     Goal goal_;
     bool hasGoal_ = false;
     // Waiting pays while the crowd grows past its best or rivals drop out; kills
     // in skirmishes that leave it no bigger do not count.
-    int bestUnits_ = 0;          // the most units the crowd has had
+    int bestUnits_ = 0;  // the most units the crowd has had
     std::size_t rivalsLeft_ = 0;
-    double lastGain_ = 0;        // game time of the last such gain
+    double lastGain_ = 0;  // game time of the last such gain
     // The last clash: a unit lost on either side.
     int lastUnits_ = 0;
     int rivalUnits_ = 0;

@@ -82,7 +82,8 @@ void WriteReport(const char* cause, const char* detail, void* const* frames, int
     Put(fd, detail);
     Put(fd, "\ntime: ");
     PutNumber(fd, static_cast<long long>(std::time(nullptr)));
-    Put(fd, " (seconds since 1970, UTC)\nstack (innermost first; addr2line -f -C -e THE_BINARY +OFFSET names a line):\n");
+    Put(fd,
+        " (seconds since 1970, UTC)\nstack (innermost first; addr2line -f -C -e THE_BINARY +OFFSET names a line):\n");
 #if !defined(__EMSCRIPTEN__)
     if (frameCount > 0) backtrace_symbols_fd(const_cast<void* const*>(frames), frameCount, fd);
 #else
@@ -173,7 +174,7 @@ void InstallCrashReport(const std::filesystem::path& dir, int argc, const char* 
     // The first backtrace loads the unwinder; done here, not in the handler.
     void* frames[4];
     backtrace(frames, 4);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = OnSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -198,8 +199,8 @@ void MentionEarlierCrashes(const std::filesystem::path& dir, std::ostream& err) 
     for (const fs::path& report : unseen) {
         err << "throng: an earlier run crashed; its report is " << report.string()
             << " (throng --replay plays the match it holds)\n";
-        const int fd = ::open((report.string() + ".seen").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600);
+        const int fd =
+            ::open((report.string() + ".seen").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
     }
 }

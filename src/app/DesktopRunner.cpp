@@ -49,11 +49,18 @@ int RunDesktop(const Options& options, std::ostream& err) {
         GlfwWindow window(WindowDesc{.width = options.width > 0 ? options.width : 450,
                                      .height = options.height > 0 ? options.height : 800});
         const auto font = [&](std::ostream& e) { return CheckFont(options.dataDir, e); };
-        if (const int code = host.Init({.source = "desktop", .dataDir = options.dataDir, .seed = options.seed,
-                                        .settingsFile = options.settingsPath, .levelOverride = options.level,
-                                        .analytics = &analytics, .pointer = &window,
-                                        .framebuffer = window.FramebufferSize(), .tapsFromPointer = true,
-                                        .clock = Seconds, .record = true, .recordPath = options.recordPath,
+        if (const int code = host.Init({.source = "desktop",
+                                        .dataDir = options.dataDir,
+                                        .seed = options.seed,
+                                        .settingsFile = options.settingsPath,
+                                        .levelOverride = options.level,
+                                        .analytics = &analytics,
+                                        .pointer = &window,
+                                        .framebuffer = window.FramebufferSize(),
+                                        .tapsFromPointer = true,
+                                        .clock = Seconds,
+                                        .record = true,
+                                        .recordPath = options.recordPath,
                                         .check = font},
                                        err))
             return code;
@@ -84,7 +91,8 @@ int RunDesktop(const Options& options, std::ostream& err) {
 
             // Vsync paces most displays; a faster one, or none, still gets the target rate.
             const int rate = engine.time.targetFrameRate > 0 ? engine.time.targetFrameRate : 60;
-            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
+            std::this_thread::sleep_until(
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
         }
         return host.Shutdown(err);
     } catch (const std::exception& e) {

@@ -54,9 +54,9 @@ private:
     Platform::Render::DrawList list_;
     MatchPresenter presenter_;
     ProfileOverlay profile_;
-    std::size_t sceneQuads_ = 0;  // of list_.ui, the scene's own; the overlay's follow
+    std::size_t sceneQuads_ = 0;             // of list_.ui, the scene's own; the overlay's follow
     Platform::Engine* following_ = nullptr;  // whose render hook looks at the match for us
-    bool built_ = false;  // list_ holds a picture
+    bool built_ = false;                     // list_ holds a picture
 };
 
 // Whether the bundled font can be read, saying why not on `err`: bad data, to

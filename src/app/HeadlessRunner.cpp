@@ -63,10 +63,18 @@ using json = nlohmann::ordered_json;
 int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progress, Host& host) {
     const auto wallStart = std::chrono::steady_clock::now();
     RecordingAnalytics analytics;
-    if (const int code = host.Init({.source = "headless", .dataDir = options.dataDir, .seed = options.seed,
-                                    .settingsFile = options.settingsPath, .levelOverride = options.level,
-                                    .analytics = &analytics, .autoplay = options.autoplay, .drag = options.drag,
-                                    .profile = options.profile, .record = true, .recordPath = options.recordPath, .recordDt = options.dt},
+    if (const int code = host.Init({.source = "headless",
+                                    .dataDir = options.dataDir,
+                                    .seed = options.seed,
+                                    .settingsFile = options.settingsPath,
+                                    .levelOverride = options.level,
+                                    .analytics = &analytics,
+                                    .autoplay = options.autoplay,
+                                    .drag = options.drag,
+                                    .profile = options.profile,
+                                    .record = true,
+                                    .recordPath = options.recordPath,
+                                    .recordDt = options.dt},
                                    progress))
         return code;
     Engine& engine = host.engine();
@@ -75,8 +83,9 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
 
     const int levels = std::max(1, options.campaign);
     // A campaign gives each level the time a whole level may take.
-    const double seconds =
-        options.seconds.value_or(options.campaign > 0 ? 600.0 : options.autoplay ? kAutoplaySeconds : 60.0);
+    const double seconds = options.seconds.value_or(options.campaign > 0 ? 600.0
+                                                    : options.autoplay   ? kAutoplaySeconds
+                                                                         : 60.0);
     const bool byFrames = options.frames.has_value();
     const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds * levels;
     const bool tty = isatty(STDERR_FILENO) == 1;
@@ -89,7 +98,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
     auto frameBudgetLeft = [&] { return !byFrames || host.Frames() < *options.frames; };
     auto step = [&] { host.Frame(options.dt); };
     std::vector<LevelRun> runs;
-    MatchMeter meter;  // the level played last
+    MatchMeter meter;         // the level played last
     BehaviourRef controller;  // found once per level: a scan of the scene each frame would cost more than the frame
     for (int i = 0; i < levels && frameBudgetLeft(); ++i) {
         // The menu starts in its first frame; then the player taps its start control.
@@ -145,7 +154,8 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
     if (options.campaign > 0) {
         auto list = json::array();
         for (const LevelRun& r : runs)
-            list.push_back({{"level", r.storedLevel}, {"result", r.result}, {"kills", r.kills}, {"gameSeconds", r.gameSeconds}});
+            list.push_back(
+                {{"level", r.storedLevel}, {"result", r.result}, {"kills", r.kills}, {"gameSeconds", r.gameSeconds}});
         summary["levels"] = list;
     }
     if (options.profile) summary["profile"] = ProfileJson(engine.profiler);

@@ -53,8 +53,10 @@ int Host::Init(const HostOptions& options, std::ostream& err) {
     engine_ = std::make_unique<Engine>(services, options.seed);
     if (bot_) bot_->Watch(*engine_);
     engine_->profiler.Enable(options.profile);
-    if (options.framebuffer) engine_->screen = FitScreen(*options.framebuffer, engine_->canvasReference).screen;
-    else if (options.screen) engine_->screen = *options.screen;
+    if (options.framebuffer)
+        engine_->screen = FitScreen(*options.framebuffer, engine_->canvasReference).screen;
+    else if (options.screen)
+        engine_->screen = *options.screen;
 
     if (!LoadData(*engine_, options.dataDir, data_, err)) return 2;
     if (options.check && !options.check(err)) return 2;

@@ -139,7 +139,7 @@ public:
 
     // What a player does between frames, recorded as they happen.
     Platform::ObjectRef TapAt(Platform::Vec2 pixel);  // the tap at a screen pixel
-    bool TapControl(std::string_view operation);     // the first shown control bound to it; false: none
+    bool TapControl(std::string_view operation);      // the first shown control bound to it; false: none
     void Edit(const TextEdit& edit);                  // to the focused text field, if any
 
     // The one place a look at every frame belongs (a profile, an overlay):

@@ -95,8 +95,10 @@ void MatchMeter::Add(const MeterSample& s) {
     }
 
     if (!growthRead_) {
-        if (s.hasPlayer) unitsAtGrowth_ = s.playerUnits;
-        else if (s.time > 0.5) unitsAtGrowth_ = 0;  // the crowd is gone (not yet built in the first frames)
+        if (s.hasPlayer)
+            unitsAtGrowth_ = s.playerUnits;
+        else if (s.time > 0.5)
+            unitsAtGrowth_ = 0;  // the crowd is gone (not yet built in the first frames)
         growthRead_ = s.time + 1e-9 >= kGrowthTime;
     }
 
@@ -106,8 +108,10 @@ void MatchMeter::Add(const MeterSample& s) {
     deaths_ = s.deaths;
     if (quiet_) {
         longestQuiet_ = std::max(longestQuiet_, s.time - quietSince_);
-        if (s.crowds != 2) quiet_ = false;
-        else if (death) quietSince_ = s.time;
+        if (s.crowds != 2)
+            quiet_ = false;
+        else if (death)
+            quietSince_ = s.time;
     } else if (s.crowds == 2) {
         quiet_ = true;
         quietSince_ = s.time;
@@ -119,14 +123,10 @@ double MatchMeter::LongestQuietTwo() const { return longestQuiet_; }
 nlohmann::ordered_json MatchMeter::Camera() const {
     double lagMax = 0;
     for (float lag : lags_) lagMax = std::max(lagMax, static_cast<double>(lag));
-    return {{"yawRange", yawMax_ - yawMin_},
-            {"pitchRange", pitchMax_ - pitchMin_},
-            {"pitchMin", pitchMin_},
-            {"pitchMax", pitchMax_},
-            {"maxTurnPerSecond", maxTurn_},
-            {"lagMedian", Quantile(lags_, 0.5)},
-            {"lagP95", Quantile(lags_, 0.95)},
-            {"lagMax", lagMax},
+    return {{"yawRange", yawMax_ - yawMin_},   {"pitchRange", pitchMax_ - pitchMin_},
+            {"pitchMin", pitchMin_},           {"pitchMax", pitchMax_},
+            {"maxTurnPerSecond", maxTurn_},    {"lagMedian", Quantile(lags_, 0.5)},
+            {"lagP95", Quantile(lags_, 0.95)}, {"lagMax", lagMax},
             {"frames", lags_.size()}};
 }
 

@@ -25,8 +25,8 @@ struct MeterSample {
     Platform::Vec3 rig{0, 0, 0};            // the camera parent's world position
     Platform::Vec3 leader{0, 0, 0};         // the player's leader's
     int playerUnits = 0;
-    int crowds = 0;                         // crowds on the field, the player's included
-    std::int64_t deaths = 0;                // units killed so far in the match
+    int crowds = 0;           // crowds on the field, the player's included
+    std::int64_t deaths = 0;  // units killed so far in the match
 };
 
 // Reads the sample of the frame just run; `matchTime` is the game time since the level started.
@@ -66,7 +66,7 @@ private:
     int unitsAtGrowth_ = 0;
 
     // Stand-off
-    bool quiet_ = false;       // two crowds left and counting
+    bool quiet_ = false;  // two crowds left and counting
     double quietSince_ = 0;
     std::int64_t deaths_ = 0;
     double longestQuiet_ = 0;

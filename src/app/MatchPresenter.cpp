@@ -14,10 +14,10 @@ using namespace Platform;
 
 namespace {
 
-constexpr float kSwordDashSeconds = 2;    // the effect time a crowd contact gives a sword dash
-constexpr float kRingMargin = 0.14f;      // world units outside the crowd's outermost soldier
+constexpr float kSwordDashSeconds = 2;  // the effect time a crowd contact gives a sword dash
+constexpr float kRingMargin = 0.14f;    // world units outside the crowd's outermost soldier
 constexpr float kRingMinRadius = 0.3f;
-constexpr float kRingGap = 0.08f;         // between the rings of two boosts running at once
+constexpr float kRingGap = 0.08f;  // between the rings of two boosts running at once
 constexpr float kRingWidth = 0.055f;
 
 // Saturated and light, so each reads on grass and on sand over the ring's dark rim.
@@ -75,7 +75,8 @@ void MatchPresenter::Observe(Engine& engine) {
         ObjectRef object;
         if (const auto* unit = world->TryGet<Ecs::UnitComponent>(e))
             object = unit->sceneObject;
-        else if (const auto* neutral = world->TryGet<Ecs::NeutralTag>(e); neutral && world->Has<Ecs::HealthComponent>(e))
+        else if (const auto* neutral = world->TryGet<Ecs::NeutralTag>(e);
+                 neutral && world->Has<Ecs::HealthComponent>(e))
             object = neutral->sceneObject;
         if (object.IsNull() || !scene.Exists(object)) continue;
         const auto* record = world->TryGet<Ecs::HealthComponent>(e);
@@ -96,11 +97,13 @@ void MatchPresenter::Observe(Engine& engine) {
         Render::ObjectLook look;
         const float sinceHit = static_cast<float>(now - w.hitAt);
         // Sharp at the blow and quickly gone, so a crowd under steady fire still shows its own colour.
-        if (sinceHit >= 0 && sinceHit < kFlashSeconds) look.flash = (1 - sinceHit / kFlashSeconds) * (1 - sinceHit / kFlashSeconds);
+        if (sinceHit >= 0 && sinceHit < kFlashSeconds)
+            look.flash = (1 - sinceHit / kFlashSeconds) * (1 - sinceHit / kFlashSeconds);
         look.scale = PopScale(static_cast<float>(now - w.joinedAt));
         if (look.flash > 0 || look.scale != 1) overlay_.objects[object] = look;
     }
-    for (auto it = watched_.begin(); it != watched_.end();) it = it->second.seen == frame_ ? std::next(it) : watched_.erase(it);
+    for (auto it = watched_.begin(); it != watched_.end();)
+        it = it->second.seen == frame_ ? std::next(it) : watched_.erase(it);
 
     for (Entity e : entities) {
         const auto* crowd = world->TryGet<Ecs::UnitParentComponent>(e);

@@ -33,15 +33,15 @@ public:
 private:
     struct Watched {
         int health = 0;
-        double hitAt = -1e9;         // game seconds of the fall in health that started the last flash
-        double joinedAt = -1e9;      // game seconds it was first seen in a crowd
-        std::uint64_t seen = 0;      // the frame it was last found in
+        double hitAt = -1e9;     // game seconds of the fall in health that started the last flash
+        double joinedAt = -1e9;  // game seconds it was first seen in a crowd
+        std::uint64_t seen = 0;  // the frame it was last found in
     };
 
     void Forget();
 
-    Platform::BehaviourRef controller_;   // where the game's world was found
-    Platform::BehaviourRef watching_;     // the controller whose world `watched_` is about
+    Platform::BehaviourRef controller_;  // where the game's world was found
+    Platform::BehaviourRef watching_;    // the controller whose world `watched_` is about
     std::uint64_t frame_ = ~std::uint64_t{0};
     std::unordered_map<std::uint64_t, Watched> watched_;  // by entity index and generation
     Platform::Render::Overlay overlay_;

@@ -79,7 +79,8 @@ nlohmann::ordered_json Summarise(Engine& engine, std::uint64_t seed, int level, 
     if (world) {
         for (Entity e : FilterOf<Ecs::UnitParentComponent>(*world)) {
             const auto& crowd = world->Get<Ecs::UnitParentComponent>(e);
-            Vec3 pos = engine.scene.Exists(crowd.transform) ? engine.scene.WorldPosition(crowd.transform.object) : Vec3(0);
+            Vec3 pos =
+                engine.scene.Exists(crowd.transform) ? engine.scene.WorldPosition(crowd.transform.object) : Vec3(0);
             crowds.push_back({{"id", crowd.playerId},
                               {"name", crowd.playerName},
                               {"unitType", crowd.unitType},

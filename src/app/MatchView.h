@@ -20,7 +20,7 @@ struct CrowdView {
     Platform::Entity entity;
     int playerId = 0;
     bool isPlayer = false;
-    int unitType = 0;        // 0 sword, 1 archer, 2 wizard
+    int unitType = 0;  // 0 sword, 1 archer, 2 wizard
     int units = 0;
     Vec3 position{0, 0, 0};  // the leader's
     Vec3 velocity{0, 0, 0};  // world units per second along its current heading
@@ -46,19 +46,19 @@ enum class PickupKind { Speed, Shield, Damage, ChangeType };
 struct PickupView {
     Platform::ObjectRef object;
     PickupKind kind = PickupKind::Speed;
-    int unitType = 0;        // ChangeType: the type it turns a crowd into
+    int unitType = 0;  // ChangeType: the type it turns a crowd into
     Vec3 position{0, 0, 0};
 };
 
 struct MatchView {
-    float bounds = 0;                    // arena size; the player's crowd turns back at 1.3 times it
-    bool playerStopped = false;          // the level has ended for the player's crowd
-    std::optional<CrowdView> player;     // none while its crowd is gone or being rebuilt
+    float bounds = 0;                 // arena size; the player's crowd turns back at 1.3 times it
+    bool playerStopped = false;       // the level has ended for the player's crowd
+    std::optional<CrowdView> player;  // none while its crowd is gone or being rebuilt
     std::vector<CrowdView> rivals;
-    std::vector<WalkerView> neutrals;    // recruitable
-    std::vector<WalkerView> carriers;    // power-up carriers
+    std::vector<WalkerView> neutrals;  // recruitable
+    std::vector<WalkerView> carriers;  // power-up carriers
     std::vector<PickupView> pickups;
-    int kills = 0;                       // by the player's crowd in this level
+    int kills = 0;  // by the player's crowd in this level
 };
 
 // The game controller's world in the engine's current scene, or nullptr (in

@@ -34,9 +34,8 @@ struct EventEntry {
     double delay;  // seconds waited after the event when none is given
 };
 constexpr EventEntry kEvents[] = {
-    {"win", Moment::Event::Win, 2.0},     {"lose", Moment::Event::Lose, 2.0},
-    {"boost", Moment::Event::Boost, 1.0}, {"fight", Moment::Event::Fight, 0.5},
-    {"battle", Moment::Event::Battle, 0.0},
+    {"win", Moment::Event::Win, 2.0},     {"lose", Moment::Event::Lose, 2.0},     {"boost", Moment::Event::Boost, 1.0},
+    {"fight", Moment::Event::Fight, 0.5}, {"battle", Moment::Event::Battle, 0.0},
 };
 
 // Numbers on the command line are read one strict way on every build: plain
@@ -134,30 +133,34 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
     CLI::App app{"Throng: steer a crowd of soldiers, recruit, fight, be the last crowd standing."};
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.set_version_flag("--version", BuildDescription(), "Show the program's name, version and commit, and exit");
-    app.add_flag("--headless", options.headless, "Run without a window; print progress on stderr and a JSON summary on stdout");
+    app.add_flag("--headless", options.headless,
+                 "Run without a window; print progress on stderr and a JSON summary on stdout");
     // Numbers are taken as text here and read strictly below.
     std::string frames, seconds, dt, seed, level, campaign;
     auto* framesOpt = app.add_option("--frames", frames, "Headless: stop after N frames")->type_name("N");
-    auto* secondsOpt =
-        app.add_option("--seconds", seconds, "Headless: stop after T seconds of game time (default 60)")->type_name("T");
+    auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: stop after T seconds of game time (default 60)")
+                           ->type_name("T");
     framesOpt->excludes(secondsOpt);
-    auto* dtOpt = app.add_option("--dt", dt, "Headless: seconds per frame (default 1/60); the engine counts at most 0.1 s a frame")
+    auto* dtOpt = app.add_option("--dt", dt,
+                                 "Headless: seconds per frame (default 1/60); the engine counts at most 0.1 s a frame")
                       ->type_name("S");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the game's random numbers (default 1)")->type_name("N");
     app.add_flag("--validate-data", options.validateData, "Check every authored data file, list every error, and exit");
-    auto* levelOpt = app.add_option("--level", level,
-                                    "Play as if the stored level were N (0-based; default: the stored \"CurrentLevel\"); "
-                                    "the stored progress is left as it was")
-                         ->type_name("N");
+    auto* levelOpt =
+        app.add_option("--level", level,
+                       "Play as if the stored level were N (0-based; default: the stored \"CurrentLevel\"); "
+                       "the stored progress is left as it was")
+            ->type_name("N");
     app.add_option("--data", options.dataDir, "Directory of authored data (default: the bundled data/)");
     app.add_option("--settings", options.settingsPath,
                    "Settings file (default: $THRONG_SETTINGS, else $XDG_DATA_HOME/throng/settings.json)");
     app.add_option("--report", options.reportPath, "Headless: also write the JSON summary to FILE");
     std::string dragFile;
-    auto* dragOpt = app.add_option("--drag", options.drag,
-                                   "Headless: steer with a scripted pointer, \"t:x,y;t:x,y;t:up\": from game time t the "
-                                   "pointer is held at pixel (x, y) (y up; linear between held points); \"t:up\" "
-                                   "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
+    auto* dragOpt =
+        app.add_option("--drag", options.drag,
+                       "Headless: steer with a scripted pointer, \"t:x,y;t:x,y;t:up\": from game time t the "
+                       "pointer is held at pixel (x, y) (y up; linear between held points); \"t:up\" "
+                       "releases; a point after a release presses again. Example: \"0.5:400,300;1.5:600,300;2:up\"");
     auto* dragFileOpt =
         app.add_option("--drag-file", dragFile,
                        "Headless: read the --drag script from FILE, a regular file of at most 4 MiB (each line is a "
@@ -198,20 +201,22 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                    "controls) or game (the stored or --level level, started by the menu's start control)")
         ->check(CLI::IsMember({"menu", "shop", "settings", "game"}));
     std::string at;
-    auto* atOpt = app.add_option("--at", at,
-                                 "--screenshot: the moment to show, in place of --frames: a game time in seconds "
-                                 "(the menu's first frame included, as --headless --seconds counts), or, with --scene "
-                                 "game, the first time of an event of the match: win, lose (2 s after the result screen "
-                                 "comes up), boost (1 s after the player's crowd starts a speed, shield or double-damage "
-                                 "boost), fight (0.5 s after three of its soldiers have an enemy soldier in reach), "
-                                 "battle (when the most soldiers of and against it are in reach at once); EVENT+S "
-                                 "waits S seconds after the event instead; an event that does not come before the "
-                                 "match ends or within 600 game seconds fails")
-                     ->type_name("SECONDS|EVENT[+SECONDS]")
-                     ->excludes(framesOpt, secondsOpt)
-                     ->needs(screenshotOpt);
+    auto* atOpt =
+        app.add_option("--at", at,
+                       "--screenshot: the moment to show, in place of --frames: a game time in seconds "
+                       "(the menu's first frame included, as --headless --seconds counts), or, with --scene "
+                       "game, the first time of an event of the match: win, lose (2 s after the result screen "
+                       "comes up), boost (1 s after the player's crowd starts a speed, shield or double-damage "
+                       "boost), fight (0.5 s after three of its soldiers have an enemy soldier in reach), "
+                       "battle (when the most soldiers of and against it are in reach at once); EVENT+S "
+                       "waits S seconds after the event instead; an event that does not come before the "
+                       "match ends or within 600 game seconds fails")
+            ->type_name("SECONDS|EVENT[+SECONDS]")
+            ->excludes(framesOpt, secondsOpt)
+            ->needs(screenshotOpt);
     std::string size;
-    app.add_option("--size", size, "Picture or window size in pixels, WxH (default 1080x1920 for a picture, 450x800 for a window)");
+    app.add_option("--size", size,
+                   "Picture or window size in pixels, WxH (default 1080x1920 for a picture, 450x800 for a window)");
     app.footer(
         "Exit status: 0 on success, 2 on bad usage or bad data, 1 on a runtime failure.\n"
         "Example: throng --headless --frames 600 --seed 7 --report run.json\n"

@@ -25,8 +25,8 @@ struct Look {
     std::string result = "running";  // the result screen that is up, as the headless summary says it
     bool boost = false;              // a speed, shield or double-damage boost runs on the player's crowd
     int playerUnits = 0;
-    int inReach = 0;                 // the player's soldiers with an enemy soldier in reach
-    int battle = 0;                  // those, and the enemy soldiers with one of the player's in reach
+    int inReach = 0;  // the player's soldiers with an enemy soldier in reach
+    int battle = 0;   // those, and the enemy soldiers with one of the player's in reach
 };
 
 Look LookAt(const Scene& scene, EcsWorld* world) {
@@ -36,8 +36,10 @@ Look LookAt(const Scene& scene, EcsWorld* world) {
         if (const auto* setup = world->TryGet<Ecs::GameSetupComponent>(e)) {
             // With both raised in one frame the lose screen is the one that stays.
             auto shown = [&](ObjectRef ref) { return scene.Exists(ref) && scene.ActiveSelf(ref); };
-            if (shown(setup->loseUI)) look.result = "lose";
-            else if (shown(setup->winUI)) look.result = "win";
+            if (shown(setup->loseUI))
+                look.result = "lose";
+            else if (shown(setup->winUI))
+                look.result = "win";
             continue;
         }
         if (const auto* crowd = world->TryGet<Ecs::UnitParentComponent>(e); crowd && world->Has<Ecs::PlayerTag>(e)) {
@@ -64,7 +66,9 @@ Look LookAt(const Scene& scene, EcsWorld* world) {
     return look;
 }
 
-bool IsFight(const Look& look) { return look.inReach > 0 && look.inReach >= std::min(kFightSoldiers, look.playerUnits); }
+bool IsFight(const Look& look) {
+    return look.inReach > 0 && look.inReach >= std::min(kFightSoldiers, look.playerUnits);
+}
 
 const char* Awaited(Moment::Event event) {
     switch (event) {
@@ -93,8 +97,13 @@ PictureMatch::PictureMatch(const Options& options, Vec2 framebuffer) : options_(
 }
 
 bool PictureMatch::Load(std::ostream& err) {
-    return host_.Init({.dataDir = options_.dataDir, .seed = options_.seed, .settings = &settings_, .log = &log_,
-                       .autoplay = options_.autoplay, .drag = options_.drag, .framebuffer = framebuffer_},
+    return host_.Init({.dataDir = options_.dataDir,
+                       .seed = options_.seed,
+                       .settings = &settings_,
+                       .log = &log_,
+                       .autoplay = options_.autoplay,
+                       .drag = options_.drag,
+                       .framebuffer = framebuffer_},
                       err) == 0;
 }
 
@@ -189,9 +198,7 @@ bool PictureMatch::FindBattle(std::uint64_t& frame, std::uint64_t& hash, std::os
 nlohmann::ordered_json PictureMatch::Facts() {
     using json = nlohmann::ordered_json;
     Engine& engine = host_.engine();
-    json facts{{"scene", options_.scene},
-               {"frames", engine.time.frameCount},
-               {"gameSeconds", engine.time.time}};
+    json facts{{"scene", options_.scene}, {"frames", engine.time.frameCount}, {"gameSeconds", engine.time.time}};
     if (options_.at) facts["at"] = ToString(*options_.at);
     if (eventSeconds_) facts["eventSeconds"] = *eventSeconds_;
     const json summary = Summarise(engine, options_.seed, options_.level.value_or(0), 0);
@@ -203,9 +210,12 @@ nlohmann::ordered_json PictureMatch::Facts() {
         const SceneObject& o = engine.scene.Get(ref);
         if (o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) continue;
         std::string operation;
-        if (auto* b = engine.GetBehaviour<Button>(ref)) operation = b->operation;
-        else if (auto* t = engine.GetBehaviour<ToggleControl>(ref)) operation = t->operation;
-        else if (auto* f = engine.GetBehaviour<TextFieldControl>(ref)) operation = f->operation;
+        if (auto* b = engine.GetBehaviour<Button>(ref))
+            operation = b->operation;
+        else if (auto* t = engine.GetBehaviour<ToggleControl>(ref))
+            operation = t->operation;
+        else if (auto* f = engine.GetBehaviour<TextFieldControl>(ref))
+            operation = f->operation;
         if (!operation.empty() && std::find(controls.begin(), controls.end(), operation) == controls.end())
             controls.push_back(operation);
     }

@@ -60,7 +60,7 @@ private:
     Platform::MemorySettingsStore settings_;
     Platform::RecordingLog log_;
     Host host_;
-    Platform::BehaviourRef controller_;  // where the game's world was last found
+    Platform::BehaviourRef controller_;   // where the game's world was last found
     std::optional<double> eventSeconds_;  // game time the moment's event came
 };
 

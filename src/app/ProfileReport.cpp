@@ -65,8 +65,8 @@ nlohmann::ordered_json ProfileJson(const Profiler& profiler) {
 std::vector<Render::PanelRow> ProfileRows(const Profiler& profiler, const Gl::RenderStats& stats,
                                           std::size_t topSystems) {
     std::vector<Render::PanelRow> rows;
-    rows.push_back({"engine frame", Printed("%.2f ms  max %.2f", profiler.FrameMeanUs() / 1000,
-                                            profiler.FrameMaxUs() / 1000)});
+    rows.push_back(
+        {"engine frame", Printed("%.2f ms  max %.2f", profiler.FrameMeanUs() / 1000, profiler.FrameMaxUs() / 1000)});
     rows.push_back({"draw calls", std::to_string(stats.drawCalls)});
     rows.push_back({"triangles", Grouped(stats.triangles)});
 
@@ -80,8 +80,8 @@ std::vector<Render::PanelRow> ProfileRows(const Profiler& profiler, const Gl::Re
     if (systems.empty()) return rows;
     rows.push_back({"systems", "ms  of frame", true});
     for (const ProfileZone* z : systems)
-        rows.push_back({ShortName(z->name),
-                        Printed("%.3f  %4.1f%%", profiler.MeanUs(*z) / 1000, 100 * profiler.Share(*z))});
+        rows.push_back(
+            {ShortName(z->name), Printed("%.3f  %4.1f%%", profiler.MeanUs(*z) / 1000, 100 * profiler.Share(*z))});
     return rows;
 }
 

@@ -94,9 +94,15 @@ MatchRecorder::~MatchRecorder() {
 }
 
 void MatchRecorder::Begin(const Start& start) {
-    json header = {{"throng", "replay"},      {"version", kReplayVersion},    {"build", BuildDescription()},
-                   {"source", start.source},  {"seed", start.seed},           {"level", start.level},
-                   {"settings", json::parse(start.settings.dump())}, {"screen", Pair(start.screen)}, {"dt", start.dt}};
+    json header = {{"throng", "replay"},
+                   {"version", kReplayVersion},
+                   {"build", BuildDescription()},
+                   {"source", start.source},
+                   {"seed", start.seed},
+                   {"level", start.level},
+                   {"settings", json::parse(start.settings.dump())},
+                   {"screen", Pair(start.screen)},
+                   {"dt", start.dt}};
     if (start.levelOverride) header["levelOverride"] = *start.levelOverride;
     screen_ = start.screen;
     defaultDt_ = start.dt;
@@ -132,8 +138,8 @@ void MatchRecorder::Action(json action) {
 void MatchRecorder::Sampled(const PointerState& state) {
     if (!frameOpen_ || ended_) return;
     frameOpen_ = false;
-    json line = {{"p", json::array({state.downThisFrame ? 1 : 0, state.held ? 1 : 0, state.position.x,
-                                    state.position.y})}};
+    json line = {
+        {"p", json::array({state.downThisFrame ? 1 : 0, state.held ? 1 : 0, state.position.x, state.position.y})}};
     if (dt_ != defaultDt_) line["dt"] = dt_;
     if (!actions_.empty()) line["a"] = std::exchange(actions_, json::array());
     ++frames_;
@@ -276,13 +282,20 @@ void ReadActions(const json& list, std::vector<Action>& out) {
         if (name == "screen") {
             point(Action::Kind::Screen);
             if (action.at.x < 1 || action.at.y < 1) throw std::string("\"screen\" must be at least 1 x 1");
-        } else if (name == "tap") point(Action::Kind::Tap);
-        else if (name == "control") text(Action::Kind::Control);
-        else if (name == "type") text(Action::Kind::Type);
-        else if (name == "settext") text(Action::Kind::SetText);
-        else if (name == "backspace") bare(Action::Kind::Backspace);
-        else if (name == "unfocus") bare(Action::Kind::Unfocus);
-        else throw "unknown action \"" + name + "\"";
+        } else if (name == "tap")
+            point(Action::Kind::Tap);
+        else if (name == "control")
+            text(Action::Kind::Control);
+        else if (name == "type")
+            text(Action::Kind::Type);
+        else if (name == "settext")
+            text(Action::Kind::SetText);
+        else if (name == "backspace")
+            bare(Action::Kind::Backspace);
+        else if (name == "unfocus")
+            bare(Action::Kind::Unfocus);
+        else
+            throw "unknown action \"" + name + "\"";
         out.push_back(std::move(action));
     }
 }
@@ -303,7 +316,8 @@ void ReadHeader(const json& h, Replay& replay) {
     if (h["version"].get<std::int64_t>() != kReplayVersion)
         throw "version " + h["version"].dump() + " is not one this build plays (it plays version " +
             std::to_string(kReplayVersion) + ")";
-    CheckKeys(h, {"throng", "version", "build", "source", "seed", "level", "levelOverride", "settings", "screen", "dt"});
+    CheckKeys(h,
+              {"throng", "version", "build", "source", "seed", "level", "levelOverride", "settings", "screen", "dt"});
     if (!h.contains("seed") || !h["seed"].is_number_unsigned()) throw std::string("\"seed\" must be an integer from 0");
     replay.seed = h["seed"].get<std::uint64_t>();
     auto level = [&](const char* key) {
@@ -358,8 +372,8 @@ void ReadEnd(const json& line, Replay& replay) {
         std::uint64_t value = 0;
         char extra = 0;
         if (!h.is_string() || h.get_ref<const std::string&>().size() != 16 ||
-            std::sscanf(h.get_ref<const std::string&>().c_str(), "%16llx%c", reinterpret_cast<unsigned long long*>(&value),
-                        &extra) != 1)
+            std::sscanf(h.get_ref<const std::string&>().c_str(), "%16llx%c",
+                        reinterpret_cast<unsigned long long*>(&value), &extra) != 1)
             throw std::string("\"stateHash\" must be 16 hex digits");
         replay.stateHash = value;
     }
@@ -378,7 +392,8 @@ std::optional<Replay> ParseReplay(std::string_view text, Refusal& refusal) {
         const std::string marker = "\n" + std::string(kCrashReplayMarker) + "\n";
         const std::size_t at = text.find(marker);
         if (at == std::string_view::npos) {
-            refusal = {0, "a crash report without a replay in it (no \"" + std::string(kCrashReplayMarker) + "\" line)"};
+            refusal = {0,
+                       "a crash report without a replay in it (no \"" + std::string(kCrashReplayMarker) + "\" line)"};
             return std::nullopt;
         }
         lineNo = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at + marker.size(), '\n'));

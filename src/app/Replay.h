@@ -68,13 +68,13 @@ private:
 class MatchRecorder {
 public:
     struct Start {
-        std::string source;            // "headless", "desktop" or "browser"
+        std::string source;  // "headless", "desktop" or "browser"
         std::uint64_t seed = 1;
-        int level = 0;                 // the level played first ("CurrentLevel" as the engine read it)
+        int level = 0;                     // the level played first ("CurrentLevel" as the engine read it)
         std::optional<int> levelOverride;  // --level: read as "CurrentLevel" until the game writes it
         nlohmann::json settings = nlohmann::json::object();  // the stored settings object
         Platform::Vec2 screen{1080, 1920};
-        float dt = 1.0f / 60.0f;       // frames without a "dt" of their own take this
+        float dt = 1.0f / 60.0f;  // frames without a "dt" of their own take this
     };
 
     MatchRecorder();
@@ -95,8 +95,8 @@ public:
     void Control(const std::string& operation);  // the first shown control bound to it tapped
     void Type(const std::string& text);          // typed into the focused text field
     void Backspace();
-    void SetText(const std::string& text);       // the focused field's text set whole
-    void Unfocus();                              // the focused field left
+    void SetText(const std::string& text);  // the focused field's text set whole
+    void Unfocus();                         // the focused field left
 
     // Closes the recording with the frames played and the state hash reached.
     void End(std::uint64_t stateHash);
@@ -119,10 +119,10 @@ private:
     StableText text_;
     std::unique_ptr<RecordingPointer> pointer_;
     nlohmann::ordered_json actions_ = nlohmann::ordered_json::array();  // since the last frame
-    Platform::Vec2 screen_{1080, 1920};                  // as last recorded
-    float dt_ = 0;                                       // of the frame begun
+    Platform::Vec2 screen_{1080, 1920};                                 // as last recorded
+    float dt_ = 0;                                                      // of the frame begun
     float defaultDt_ = 1.0f / 60.0f;
-    bool frameOpen_ = false;                             // BeginFrame seen, sample not yet
+    bool frameOpen_ = false;  // BeginFrame seen, sample not yet
     bool full_ = false;
     bool ended_ = false;
     std::int64_t frames_ = 0;

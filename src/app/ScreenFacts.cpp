@@ -24,12 +24,20 @@ nlohmann::ordered_json TapTargets(Engine& engine) {
         const SceneObject& o = engine.scene.Get(item.object);
         if (!o.panel || !o.panel->tappable) continue;
         std::string operation;
-        if (auto* button = engine.GetBehaviour<Button>(item.object)) operation = button->operation;
-        else if (auto* toggle = engine.GetBehaviour<ToggleControl>(item.object)) operation = toggle->operation;
-        else if (auto* field = engine.GetBehaviour<TextFieldControl>(item.object)) operation = field->operation;
-        else continue;
-        json control = {{"name", o.name}, {"operation", operation}, {"x", item.position.x}, {"y", item.position.y},
-                        {"w", o.panel->size.x * item.scale.x}, {"h", o.panel->size.y * item.scale.y}};
+        if (auto* button = engine.GetBehaviour<Button>(item.object))
+            operation = button->operation;
+        else if (auto* toggle = engine.GetBehaviour<ToggleControl>(item.object))
+            operation = toggle->operation;
+        else if (auto* field = engine.GetBehaviour<TextFieldControl>(item.object))
+            operation = field->operation;
+        else
+            continue;
+        json control = {{"name", o.name},
+                        {"operation", operation},
+                        {"x", item.position.x},
+                        {"y", item.position.y},
+                        {"w", o.panel->size.x * item.scale.x},
+                        {"h", o.panel->size.y * item.scale.y}};
         if (o.toggle) control["isOn"] = o.toggle->isOn;
         if (o.textField) control["text"] = o.textField->text;
         controls.push_back(control);
@@ -47,7 +55,8 @@ nlohmann::ordered_json TapTargets(Engine& engine) {
     }
     json menu = nullptr;
     for (ObjectRef ref : engine.scene.Objects())
-        if (auto* controller = engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<Ecs::MenuController>(ref))
+        if (auto* controller =
+                engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<Ecs::MenuController>(ref))
             menu = {{"selectedUnit", controller->selectedUnit}, {"currentLvl", controller->currentLvl}};
     return json{{"controls", controls}, {"shopModels", models}, {"menu", menu}};
 }

@@ -65,10 +65,12 @@ struct WebGame {
     BrowserPointer pointer;
     FixedStep fixed;
     Browser::LocalStorage storage;
-    BrowserSettingsStore settings{storage, "throng.settings",
-                                  [](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Warn, line); }};
+    BrowserSettingsStore settings{storage, "throng.settings", [](const std::string& line) {
+                                      Browser::ConsoleWrite(Browser::ConsoleLevel::Warn, line);
+                                  }};
     VibrationHaptics haptics{[](const std::vector<int>& pattern) { Browser::Vibrate(pattern); }};
-    ConsoleAnalytics analytics{[](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Log, line); }};
+    ConsoleAnalytics analytics{
+        [](const std::string& line) { Browser::ConsoleWrite(Browser::ConsoleLevel::Log, line); }};
     Browser::ConsoleLog log;
     App::Host host;  // the engine, the data and what throng_replay hands the page
     std::unique_ptr<App::GameView> view;
@@ -124,12 +126,12 @@ void FollowHeadlessRun(App::Host& host) {
     if (!fixed.started) {
         fixed.started = true;
         if (!host.TapControl("StartLevel"))
-            Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: the menu shows no control bound to StartLevel");
+            Browser::ConsoleWrite(Browser::ConsoleLevel::Error,
+                                  "throng: the menu shows no control bound to StartLevel");
         return;
     }
     if (!fixed.end.is_null()) return;
-    const bool stop = fixed.frameLimit ? fixed.frames >= *fixed.frameLimit
-                                       : engine.time.time + 1e-9 >= fixed.seconds;
+    const bool stop = fixed.frameLimit ? fixed.frames >= *fixed.frameLimit : engine.time.time + 1e-9 >= fixed.seconds;
     if (stop || App::MatchResult(engine) != "running")
         fixed.end = App::Summarise(engine, game->seed, fixed.storedLevel, 0);
 }
@@ -197,18 +199,27 @@ bool Start() {
         char* end = nullptr;
         const long long n = std::strtoll(frames.c_str(), &end, 10);
         if (*end != '\0' || n < 1) {
-            Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: ?frames= must be a whole number of frames, 1 or more");
+            Browser::ConsoleWrite(Browser::ConsoleLevel::Error,
+                                  "throng: ?frames= must be a whole number of frames, 1 or more");
             return false;
         }
         fixed.frameLimit = n;
     }
 
     std::ostringstream err;
-    const int code = game->host.Init({.source = "browser", .dataDir = kDataDir, .seed = game->seed,
-                                      .settings = &game->settings, .haptics = &game->haptics,
-                                      .analytics = &game->analytics, .log = &game->log, .pointer = &game->pointer,
-                                      .autoplay = autoplay, .drag = drag, .tapsFromPointer = true,
-                                      .clock = [] { return emscripten_get_now() / 1000.0; }, .record = true},
+    const int code = game->host.Init({.source = "browser",
+                                      .dataDir = kDataDir,
+                                      .seed = game->seed,
+                                      .settings = &game->settings,
+                                      .haptics = &game->haptics,
+                                      .analytics = &game->analytics,
+                                      .log = &game->log,
+                                      .pointer = &game->pointer,
+                                      .autoplay = autoplay,
+                                      .drag = drag,
+                                      .tapsFromPointer = true,
+                                      .clock = [] { return emscripten_get_now() / 1000.0; },
+                                      .record = true},
                                      err);
     if (code) {
         ConsoleLines(Browser::ConsoleLevel::Error, err.str());
@@ -217,7 +228,8 @@ bool Start() {
     game->view = std::make_unique<App::GameView>(kDataDir);
     Browser::ListenForPointer(kCanvas, game->pointer);
     EmscriptenVisibilityChangeEvent visibility{};
-    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) game->host.SetVisible(!visibility.hidden);
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+        game->host.SetVisible(!visibility.hidden);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     fixed.storedLevel = game->host.StartLevel();
     return true;

@@ -64,7 +64,8 @@ public:
 
     bool parse_error(std::size_t, const std::string& token, const json::exception& e) {
         if (e.id == 406) {  // the lexer's number overflow: a value, so it has a place
-            errors_.push_back({file_, PointerOf(open_.size()), "the number " + token + " is beyond the range of a double"});
+            errors_.push_back(
+                {file_, PointerOf(open_.size()), "the number " + token + " is beyond the range of a double"});
             return false;
         }
         std::string what = e.what();
@@ -110,8 +111,9 @@ private:
 
     bool Open(json&& container) {
         if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
-            errors_.push_back({file_, PointerOf(open_.size()),
-                               "arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) + " levels here"});
+            errors_.push_back(
+                {file_, PointerOf(open_.size()),
+                 "arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) + " levels here"});
             return false;
         }
         json* placed = Place(std::move(container));
@@ -158,7 +160,9 @@ std::optional<std::string> ReadDataFile(const fs::path& dataDir, const fs::path&
         case Refusal::None: break;
         case Refusal::Folder: reason = "is a folder, not a file"; break;
         case Refusal::NotRegular: reason = "is not a regular file (a FIFO, a device or a socket)"; break;
-        case Refusal::TooLarge: reason = "is larger than the limit of " + Mebibytes(maxBytes) + " for a data file"; break;
+        case Refusal::TooLarge:
+            reason = "is larger than the limit of " + Mebibytes(maxBytes) + " for a data file";
+            break;
         case Refusal::Unreadable: reason = "cannot read: " + error; break;
     }
     return contents;

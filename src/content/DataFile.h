@@ -13,7 +13,7 @@
 
 namespace Content {
 
-inline constexpr std::size_t kMaxDataFileBytes = 4u << 20;  // a JSON data file; the largest shipped one is 15 KB
+inline constexpr std::size_t kMaxDataFileBytes = 4u << 20;   // a JSON data file; the largest shipped one is 15 KB
 inline constexpr std::size_t kMaxFontFileBytes = 32u << 20;  // the bundled font is 0.7 MB
 inline constexpr int kMaxJsonDepth = 100;  // arrays and objects inside each other; the shipped data goes 13 deep
 

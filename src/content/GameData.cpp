@@ -56,7 +56,11 @@ constexpr int kMaxObjectDepth = 32;
 class Loader {
 public:
     Loader(Engine& engine, const BehaviourRegistry& registry, fs::path dataDir, GameData& data, DataErrors& errors)
-        : engine_(engine), registry_(registry), dataDir_(std::move(dataDir)), dataDirText_(dataDir_.string()), data_(data),
+        : engine_(engine),
+          registry_(registry),
+          dataDir_(std::move(dataDir)),
+          dataDirText_(dataDir_.string()),
+          data_(data),
           errors_(errors) {}
 
     void Run();
@@ -90,7 +94,8 @@ private:
     void CheckAcrossFiles();
     void CheckControls();
     void FillMenuLevels();
-    void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup);
+    void CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at,
+                    const Ecs::GameSetupComponent& setup);
     void CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at);
     void CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Location& at);
     void CheckTemplateKinds();
@@ -108,7 +113,7 @@ private:
     std::map<std::string, TemplateRef> levelsByFile_;
     std::vector<std::pair<TemplateRef, Location>> levels_;
     std::map<std::string, std::string> templateFiles_;  // file -> the manifest pointer that listed it first
-    std::string current_;  // the file being read, for a failure no check foresaw
+    std::string current_;                               // the file being read, for a failure no check foresaw
 };
 
 std::optional<std::string> Loader::FileReference(const json& j, const std::string& file, const std::string& pointer) {
@@ -165,8 +170,8 @@ const json* Loader::ReadDocument(const std::string& relative) {
 }
 
 template <class Part>
-void ReadPart(const json& j, const std::string& file, const std::string& pointer, Engine& engine, std::optional<Part>& out,
-              DataErrors& errors) {
+void ReadPart(const json& j, const std::string& file, const std::string& pointer, Engine& engine,
+              std::optional<Part>& out, DataErrors& errors) {
     if (!j.is_object()) {
         errors.push_back({file, pointer, "must be an object of part settings"});
         return;
@@ -180,10 +185,10 @@ void ReadPart(const json& j, const std::string& file, const std::string& pointer
 
 ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
                               const std::string& pointer, ReferenceContext context, int depth) {
-    static const std::set<std::string> keys{"name",    "tag",    "layer",  "active",    "position", "rotation",
-                                            "scale",   "convert", "capsule", "sphere",   "body",     "line",     "text",
-                                            "animator", "particles", "camera",  "canvas",   "anchor",   "panel",    "toggle",
-                                            "textField", "mesh",     "tint",   "behaviours", "children"};
+    static const std::set<std::string> keys{
+        "name",   "tag",    "layer",     "active", "position", "rotation",   "scale",   "convert", "capsule",
+        "sphere", "body",   "line",      "text",   "animator", "particles",  "camera",  "canvas",  "anchor",
+        "panel",  "toggle", "textField", "mesh",   "tint",     "behaviours", "children"};
     if (!j.is_object()) {
         Error(file, pointer, "must be an object");
         return {};
@@ -247,29 +252,44 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     }
 
     SceneObject& o = engine_.scene.Get(object);
-    if (auto it = j.find("capsule"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "capsule"), engine_, o.capsule, errors_);
-    if (auto it = j.find("sphere"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "sphere"), engine_, o.sphere, errors_);
-    if (auto it = j.find("body"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "body"), engine_, o.body, errors_);
-    if (auto it = j.find("line"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "line"), engine_, o.line, errors_);
-    if (auto it = j.find("text"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "text"), engine_, o.text, errors_);
-    if (auto it = j.find("animator"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "animator"), engine_, o.animator, errors_);
-    if (auto it = j.find("particles"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "particles"), engine_, o.particles, errors_);
-    if (auto it = j.find("camera"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "camera"), engine_, o.camera, errors_);
-    if (auto it = j.find("canvas"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "canvas"), engine_, o.canvas, errors_);
-    if (auto it = j.find("anchor"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "anchor"), engine_, o.anchor, errors_);
-    if (auto it = j.find("panel"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "panel"), engine_, o.panel, errors_);
-    if (auto it = j.find("toggle"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "toggle"), engine_, o.toggle, errors_);
-    if (auto it = j.find("textField"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "textField"), engine_, o.textField, errors_);
+    if (auto it = j.find("capsule"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "capsule"), engine_, o.capsule, errors_);
+    if (auto it = j.find("sphere"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "sphere"), engine_, o.sphere, errors_);
+    if (auto it = j.find("body"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "body"), engine_, o.body, errors_);
+    if (auto it = j.find("line"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "line"), engine_, o.line, errors_);
+    if (auto it = j.find("text"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "text"), engine_, o.text, errors_);
+    if (auto it = j.find("animator"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "animator"), engine_, o.animator, errors_);
+    if (auto it = j.find("particles"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "particles"), engine_, o.particles, errors_);
+    if (auto it = j.find("camera"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "camera"), engine_, o.camera, errors_);
+    if (auto it = j.find("canvas"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "canvas"), engine_, o.canvas, errors_);
+    if (auto it = j.find("anchor"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "anchor"), engine_, o.anchor, errors_);
+    if (auto it = j.find("panel"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "panel"), engine_, o.panel, errors_);
+    if (auto it = j.find("toggle"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "toggle"), engine_, o.toggle, errors_);
+    if (auto it = j.find("textField"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "textField"), engine_, o.textField, errors_);
     if (auto it = j.find("mesh"); it != j.end()) {
         ReadPart(*it, file, PointerAppend(pointer, "mesh"), engine_, o.mesh, errors_);
         if (o.mesh && !Render::IsKnownShape(o.mesh->shape)) {
             std::string known;
-            for (const auto& shape : Render::ShapeLibrary::Get().All()) known += (known.empty() ? "" : ", ") + shape.name;
+            for (const auto& shape : Render::ShapeLibrary::Get().All())
+                known += (known.empty() ? "" : ", ") + shape.name;
             Error(file, PointerAppend(PointerAppend(pointer, "mesh"), "shape"),
                   "no shape named \"" + o.mesh->shape + "\"; the shapes are " + known);
         }
     }
-    if (auto it = j.find("tint"); it != j.end()) ReadPart(*it, file, PointerAppend(pointer, "tint"), engine_, o.tint, errors_);
+    if (auto it = j.find("tint"); it != j.end())
+        ReadPart(*it, file, PointerAppend(pointer, "tint"), engine_, o.tint, errors_);
 
     if (auto it = j.find("convert"); it != j.end()) {
         if (!it->is_boolean())
@@ -290,7 +310,8 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
             }
             auto behaviour = registry_.Create(type->get<std::string>());
             if (!behaviour) {
-                Error(file, PointerAppend(here, "type"), "no behaviour class named \"" + type->get<std::string>() + "\"");
+                Error(file, PointerAppend(here, "type"),
+                      "no behaviour class named \"" + type->get<std::string>() + "\"");
                 continue;
             }
             Behaviour& attached = engine_.Attach(object, std::move(behaviour));
@@ -354,9 +375,10 @@ TemplateRef Loader::LoadLevel(const std::string& relative) {
         Error(file, "/levelObject", "is set by the game to the level itself; remove it");
         values.erase("levelObject");
     }
-    static const char* required[] = {"playerStartUnitType", "playerUnitsCount", "bounds",        "closeToPlayerCof",
-                                     "playerStartPos",      "randomEnemyCount", "enemyUnitsMin", "enemyUnitsMax",
-                                     "neutralsCount",       "neutralsPowerupCount", "powerupSpawnMin", "powerupSpawnMax"};
+    static const char* required[] = {"playerStartUnitType",  "playerUnitsCount", "bounds",
+                                     "closeToPlayerCof",     "playerStartPos",   "randomEnemyCount",
+                                     "enemyUnitsMin",        "enemyUnitsMax",    "neutralsCount",
+                                     "neutralsPowerupCount", "powerupSpawnMin",  "powerupSpawnMax"};
     for (const char* key : required)
         if (!values.contains(key)) Error(file, PointerAppend("", key), "missing");
     // Which keys the mode needs is known only when the mode is a bool; the reader reports it otherwise.
@@ -485,12 +507,18 @@ struct RoleMarker {
     Role role;
 };
 constexpr RoleMarker kRoleMarkers[] = {
-    {"UnitParentProvider", Role::Leader},       {"UnitParentController", Role::Leader},
-    {"UnitController", Role::Unit},             {"UnitProvider", Role::Unit},
-    {"NeutralPowerupController", Role::Carrier}, {"NeutralTagProvider", Role::Neutral},
-    {"ProjectileProvider", Role::Shot},         {"PowerupFXController", Role::Pickup},
-    {"ChangeUnitTypeController", Role::Pickup}, {"LevelProvider", Role::Level},
-    {"GameSetupProvider", Role::SceneOnly},     {"ECSGameController", Role::SceneOnly},
+    {"UnitParentProvider", Role::Leader},
+    {"UnitParentController", Role::Leader},
+    {"UnitController", Role::Unit},
+    {"UnitProvider", Role::Unit},
+    {"NeutralPowerupController", Role::Carrier},
+    {"NeutralTagProvider", Role::Neutral},
+    {"ProjectileProvider", Role::Shot},
+    {"PowerupFXController", Role::Pickup},
+    {"ChangeUnitTypeController", Role::Pickup},
+    {"LevelProvider", Role::Level},
+    {"GameSetupProvider", Role::SceneOnly},
+    {"ECSGameController", Role::SceneOnly},
     {"MenuController", Role::SceneOnly},
 };
 
@@ -553,7 +581,9 @@ std::optional<Need> NeedOf(std::string_view behaviour, std::string_view field, s
         if (field == "powerupParents") return Need{Role::Carrier, false, "a power-up carrier"};
         if (field == "powerupObjects") return Need{Role::Pickup, false, "a pick-up"};
         if (field == "platformObjects") return Need{Role::Plain, false, "a platform"};
-        if (field == "parents") return i < 4 ? Need{Role::Leader, false, "a crowd leader"} : Need{Role::Plain, false, "the neutrals' parent"};
+        if (field == "parents")
+            return i < 4 ? Need{Role::Leader, false, "a crowd leader"}
+                         : Need{Role::Plain, false, "the neutrals' parent"};
         if (field == "units") {
             if (i < 3) return Need{Role::Unit, false, "a unit"};
             if (i == 3) return Need{Role::Neutral, false, "the neutral"};
@@ -664,41 +694,58 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
     auto name = [&](TemplateRef t) { return "template \"" + engine_.scene.Get(t.object).name + "\""; };
     for (std::size_t i = 0; i < 4 && i < setup.parents.size(); ++i) {
         TemplateRef t = setup.parents[i];
-        if (t.IsNull() || RoleOf(engine_.scene, t.object).first != Role::Leader) continue;  // else reported as of another kind
+        if (t.IsNull() || RoleOf(engine_.scene, t.object).first != Role::Leader)
+            continue;  // else reported as of another kind
         Location l = where(t);
         auto* controller = engine_.GetBehaviour<Ecs::UnitParentController>(t.object);
-        if (!controller) Error(l.file, l.pointer, name(t) + " is a crowd leader (parents " + std::to_string(i) + ") and needs a UnitParentController");
+        if (!controller)
+            Error(l.file, l.pointer,
+                  name(t) + " is a crowd leader (parents " + std::to_string(i) + ") and needs a UnitParentController");
         const std::size_t children = engine_.scene.ChildCount(t.object);
         if (children == 0 || IsUnit(engine_, engine_.scene.Child(t.object, 0)))
-            Error(l.file, PointerAppend(l.pointer, "children"), name(t) + ": a crowd leader's child 0 must be an object that is not a unit");
+            Error(l.file, PointerAppend(l.pointer, "children"),
+                  name(t) + ": a crowd leader's child 0 must be an object that is not a unit");
         else if (children > 1)
             // Every child after the first counts as a unit.
             Error(l.file, PointerAppend(l.pointer, "children"),
-                  name(t) + ": a crowd leader has one authored child; put its trigger and area circle under that child");
-        if (controller && (controller->_trigger.IsNull() || !engine_.GetBehaviour<Ecs::TriggerController>(controller->_trigger.object)))
-            Error(l.file, l.pointer, name(t) + ": _trigger must name a sphere whose object carries a TriggerController");
-        if (!HasLineInTree(engine_, t.object)) Error(l.file, l.pointer, name(t) + " needs a line renderer for its area circle");
+                  name(t) +
+                      ": a crowd leader has one authored child; put its trigger and area circle under that child");
+        if (controller && (controller->_trigger.IsNull() ||
+                           !engine_.GetBehaviour<Ecs::TriggerController>(controller->_trigger.object)))
+            Error(l.file, l.pointer,
+                  name(t) + ": _trigger must name a sphere whose object carries a TriggerController");
+        if (!HasLineInTree(engine_, t.object))
+            Error(l.file, l.pointer, name(t) + " needs a line renderer for its area circle");
         // Contacts of the crowd's trigger and body reach the leader through its rigid body.
-        if (!engine_.scene.Get(t.object).body) Error(l.file, l.pointer, name(t) + " is a crowd leader and needs a \"body\"");
+        if (!engine_.scene.Get(t.object).body)
+            Error(l.file, l.pointer, name(t) + " is a crowd leader and needs a \"body\"");
     }
     for (std::size_t i = 0; i < 3 && i < setup.units.size(); ++i) {
         TemplateRef t = setup.units[i];
-        if (t.IsNull() || RoleOf(engine_.scene, t.object).first != Role::Unit) continue;  // else reported as of another kind
+        if (t.IsNull() || RoleOf(engine_.scene, t.object).first != Role::Unit)
+            continue;  // else reported as of another kind
         Location l = where(t);
         if (!engine_.GetBehaviour<Ecs::UnitProvider>(t.object) || !engine_.GetBehaviour<Ecs::UnitController>(t.object))
-            Error(l.file, l.pointer, name(t) + " is a unit (units " + std::to_string(i) + ") and needs a UnitProvider and a UnitController");
+            Error(l.file, l.pointer,
+                  name(t) + " is a unit (units " + std::to_string(i) +
+                      ") and needs a UnitProvider and a UnitController");
         for (std::size_t mark = 0; mark < 3; ++mark) {
             if (engine_.scene.ChildCount(t.object) <= mark) {
-                Error(l.file, PointerAppend(l.pointer, "children"), name(t) + " needs its speed, shield and double-damage marks as children 0, 1 and 2");
+                Error(l.file, PointerAppend(l.pointer, "children"),
+                      name(t) + " needs its speed, shield and double-damage marks as children 0, 1 and 2");
                 break;
             }
             if (engine_.scene.ActiveSelf(engine_.scene.Child(t.object, mark)))
-                Error(l.file, PointerAppend(PointerAppend(l.pointer, "children"), mark), name(t) + ": boost mark " + std::to_string(mark) + " must be authored inactive");
+                Error(l.file, PointerAppend(PointerAppend(l.pointer, "children"), mark),
+                      name(t) + ": boost mark " + std::to_string(mark) + " must be authored inactive");
         }
     }
-    if (setup.units.size() > 3 && !setup.units[3].IsNull() && engine_.GetBehaviour<Ecs::HealthProvider>(setup.units[3].object)) {
+    if (setup.units.size() > 3 && !setup.units[3].IsNull() &&
+        engine_.GetBehaviour<Ecs::HealthProvider>(setup.units[3].object)) {
         Location l = where(setup.units[3]);
-        Error(l.file, l.pointer, name(setup.units[3]) + " is the neutral (units 3) and must not carry a HealthProvider: it would become an attack target");
+        Error(l.file, l.pointer,
+              name(setup.units[3]) +
+                  " is the neutral (units 3) and must not carry a HealthProvider: it would become an attack target");
     }
 }
 
@@ -716,7 +763,8 @@ int MostRivals(const Ecs::LevelControllerComponent& level) {
     return SumOfCounts(level.enemyCount);
 }
 
-void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at, const Ecs::GameSetupComponent& setup) {
+void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Location& at,
+                        const Ecs::GameSetupComponent& setup) {
     const int rivals = MostRivals(level);
     const std::size_t ids = static_cast<std::size_t>(rivals) + 1;
     if (setup.colors.size() < ids)
@@ -728,17 +776,18 @@ void Loader::CheckLevel(const Ecs::LevelControllerComponent& level, const Locati
               "can place " + std::to_string(rivals) + " rival crowds, so the game setup needs " + std::to_string(ids) +
                   " playerNames; it has " + std::to_string(setup.playerNames.size()));
     if (setup.platformObjects.size() < level.platformsCount.size())
-        Error(at.file, "/platformsCount", "names " + std::to_string(level.platformsCount.size()) +
-                                              " platform templates; the game setup has " +
-                                              std::to_string(setup.platformObjects.size()));
+        Error(at.file, "/platformsCount",
+              "names " + std::to_string(level.platformsCount.size()) + " platform templates; the game setup has " +
+                  std::to_string(setup.platformObjects.size()));
     const int platforms = SumOfCounts(level.platformsCount);
     if (setup.platformSpawnNewbiePoints.size() < static_cast<std::size_t>(std::max(0, platforms)))
-        Error(at.file, "/platformsCount", "places " + std::to_string(platforms) + " platforms; the game setup has " +
-                                              std::to_string(setup.platformSpawnNewbiePoints.size()) + " platform points");
+        Error(at.file, "/platformsCount",
+              "places " + std::to_string(platforms) + " platforms; the game setup has " +
+                  std::to_string(setup.platformSpawnNewbiePoints.size()) + " platform points");
     // A carrier's template and its drop are drawn by index from these lists; an empty one has no valid index.
     if (level.neutralsPowerupCount > 0)
-        for (const auto& [field, list] : {std::pair{"powerupParents", &setup.powerupParents},
-                                          std::pair{"powerupObjects", &setup.powerupObjects}})
+        for (const auto& [field, list] :
+             {std::pair{"powerupParents", &setup.powerupParents}, std::pair{"powerupObjects", &setup.powerupObjects}})
             if (list->empty())
                 Error(at.file, "/neutralsPowerupCount",
                       "creates " + std::to_string(level.neutralsPowerupCount) +
@@ -827,7 +876,8 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
         const Render::ShapeId id = Render::ShapeLibrary::Get().Find(mesh.shape);
         if (id == Render::kNoShape) continue;
         if (auto colour = GroundColour(Render::ShapeLibrary::Get()[id], mesh.color))
-            references.push_back({"the ground of " + scene.Get(environment).name + " (shape \"" + mesh.shape + "\")", *colour});
+            references.push_back(
+                {"the ground of " + scene.Get(environment).name + " (shape \"" + mesh.shape + "\")", *colour});
     }
 
     // Banners tell crowds apart only where every leader can show one.
@@ -844,8 +894,9 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
             auto where = templateAt_.find(leader.index);
             const Location l = where != templateAt_.end() ? where->second : at;
             Error(l.file, PointerAppend(PointerAppend(l.pointer, "children"), 0),
-                  "template \"" + scene.Get(leader).name + "\": the game setup names banners, so its child 0 needs a child \"" +
-                      Ecs::kBannerObjectName + "\" with a mesh to show them");
+                  "template \"" + scene.Get(leader).name +
+                      "\": the game setup names banners, so its child 0 needs a child \"" + Ecs::kBannerObjectName +
+                      "\" with a mesh to show them");
             bannersShown = false;
         }
     }
@@ -901,10 +952,11 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
             for (ColourVision vision : kSimulatedVisions) {
                 const double seen = DeltaE2000Seen(vision, ci, cj);
                 if (seen < kSeenColourMin && !cued)
-                    report(j, "under " + std::string(VisionName(vision)) + " crowd colours " + name(i) + " and " + name(j) +
-                                  colorsWhere + " differ by " + Fixed2(seen) + ", less than " + Whole(kSeenColourMin) +
-                                  ", so they need different banners (" + bannersAt + " " + std::to_string(i) + ": " +
-                                  (banner(i).empty() ? "none" : "\"" + banner(i) + "\"") + ", " + std::to_string(j) + ": " +
+                    report(j, "under " + std::string(VisionName(vision)) + " crowd colours " + name(i) + " and " +
+                                  name(j) + colorsWhere + " differ by " + Fixed2(seen) + ", less than " +
+                                  Whole(kSeenColourMin) + ", so they need different banners (" + bannersAt + " " +
+                                  std::to_string(i) + ": " + (banner(i).empty() ? "none" : "\"" + banner(i) + "\"") +
+                                  ", " + std::to_string(j) + ": " +
                                   (banner(j).empty() ? "none" : "\"" + banner(j) + "\"") + ")");
             }
         }
@@ -930,7 +982,8 @@ void Loader::CheckAcrossFiles() {
             Error(at.file, PointerAppend(at.pointer, field),
                   "needs " + std::to_string(need) + " entries (" + why + "), has " + std::to_string(have));
     };
-    atLeast(setup.parents.size(), 5, "parents", "rival leaders of the three unit types, the player's leader, the neutrals' parent");
+    atLeast(setup.parents.size(), 5, "parents",
+            "rival leaders of the three unit types, the player's leader, the neutrals' parent");
     atLeast(setup.units.size(), 4, "units", "units of the three unit types, the neutral");
     atLeast(setup.environmentVariant.size(), 2, "environmentVariant", "first six levels, later levels");
     atLeast(setup.boardObjects.size(), 1, "boardObjects", "the leaderboard row");
@@ -985,7 +1038,8 @@ void Loader::CheckControls() {
         if (operation.empty() && target.IsNull()) continue;  // a control bound to nothing
         Behaviour* resolved = engine_.Resolve(target);
         if (!resolved) {
-            Error(at.file, PointerAppend(at.pointer, "target"), "must name the behaviour whose operation the control calls");
+            Error(at.file, PointerAppend(at.pointer, "target"),
+                  "must name the behaviour whose operation the control calls");
             continue;
         }
         const auto parameter = resolved->FindOperation(operation);
@@ -1033,7 +1087,8 @@ void Loader::Run() {
     if (scenes == manifest->end() || !scenes->is_object()) {
         Error(manifestFile, "/scenes", "must name the menu and game scene files");
     } else {
-        for (auto [key, out] : {std::pair<const char*, TemplateRef*>{"menu", &data_.menuScene}, {"game", &data_.gameScene}}) {
+        for (auto [key, out] :
+             {std::pair<const char*, TemplateRef*>{"menu", &data_.menuScene}, {"game", &data_.gameScene}}) {
             auto it = scenes->find(key);
             if (it == scenes->end()) {
                 Error(manifestFile, PointerAppend("/scenes", key), "missing");

@@ -143,10 +143,11 @@ bool JsonFieldReader::Parse(const json& j, const std::string& pointer, T& out) {
         if (!j.is_number()) return fail("a whole number");
         double v = j.get<double>();
         if (j.is_number_float() && v != std::floor(v)) return fail("a whole number");
-        if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                                   : (j.is_number_integer() ? (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                                                               j.get<std::int64_t>() > std::numeric_limits<int>::max())
-                                                            : std::abs(v) > std::numeric_limits<int>::max()))
+        if (j.is_number_unsigned()
+                ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                : (j.is_number_integer() ? (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                            j.get<std::int64_t>() > std::numeric_limits<int>::max())
+                                         : std::abs(v) > std::numeric_limits<int>::max()))
             return fail("a whole number in int range");
         out = j.is_number_float() ? static_cast<int>(v) : j.get<int>();
     } else if constexpr (std::is_same_v<T, float>) {
@@ -174,7 +175,8 @@ bool JsonFieldReader::Parse(const json& j, const std::string& pointer, T& out) {
         float f[4];
         if (!Floats(j, f)) return fail("[r, g, b, a]");
         for (float c : f)
-            if (c < 0 || c > 255 || c != std::floor(c)) return fail("[r, g, b, a] with each channel a whole number from 0 to 255");
+            if (c < 0 || c > 255 || c != std::floor(c))
+                return fail("[r, g, b, a] with each channel a whole number from 0 to 255");
         out = Color32{static_cast<std::uint8_t>(f[0]), static_cast<std::uint8_t>(f[1]), static_cast<std::uint8_t>(f[2]),
                       static_cast<std::uint8_t>(f[3])};
     } else if constexpr (std::is_same_v<T, ObjectRef>) {
@@ -263,8 +265,8 @@ void JsonFieldReader::ReadList(const char* name, std::vector<T>& value) {
     value = std::move(parsed);
 }
 
-#define THRONG_READER_DEFINE(T)                                                                          \
-    void JsonFieldReader::Visit(const char* name, T& value) { Read(name, value); }                      \
+#define THRONG_READER_DEFINE(T)                                                    \
+    void JsonFieldReader::Visit(const char* name, T& value) { Read(name, value); } \
     void JsonFieldReader::Visit(const char* name, std::vector<T>& value) { ReadList(name, value); }
 THRONG_FIELD_KINDS(THRONG_READER_DEFINE)
 #undef THRONG_READER_DEFINE

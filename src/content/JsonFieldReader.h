@@ -27,8 +27,8 @@ public:
                     DataErrors& errors);
 
     using FieldVisitor::Visit;
-#define THRONG_READER_VISIT(T)                                 \
-    void Visit(const char* name, T& value) override;           \
+#define THRONG_READER_VISIT(T)                       \
+    void Visit(const char* name, T& value) override; \
     void Visit(const char* name, std::vector<T>& value) override;
     THRONG_FIELD_KINDS(THRONG_READER_VISIT)
 #undef THRONG_READER_VISIT

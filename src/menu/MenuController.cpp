@@ -63,10 +63,11 @@ void MenuController::Start() {
 
     const int unitType = UnitTypeOf(stored);
     if (static_cast<std::size_t>(unitType) < units.size() && !unitsPos.empty() && scene.Exists(units[unitType].object))
-        e.Instantiate(units[unitType], {.position = unitsPos[0], .rotation = scene.LocalRotation(units[unitType].object)});
+        e.Instantiate(units[unitType],
+                      {.position = unitsPos[0], .rotation = scene.LocalRotation(units[unitType].object)});
 
-    if (currentLvl >= 0 && static_cast<std::size_t>(currentLvl) < unitTips.size() && scene.Exists(unitTips[currentLvl].object) &&
-        scene.Exists(menuScreen)) {
+    if (currentLvl >= 0 && static_cast<std::size_t>(currentLvl) < unitTips.size() &&
+        scene.Exists(unitTips[currentLvl].object) && scene.Exists(menuScreen)) {
         const ObjectRef tip = e.Instantiate(unitTips[currentLvl], {.parent = menuScreen, .worldPose = false});
         scene.SetLocalPosition(tip, Vec3(0, -750, 0));
     }
@@ -76,7 +77,8 @@ void MenuController::Start() {
     for (auto [toggle, setting] : {std::pair{_vibration, kVibration}, std::pair{_aoeCircles, kAoeCircles},
                                    std::pair{_aoeCirclesPlayer, kAoeCirclesPlayer}})
         if (scene.Exists(toggle))
-            if (auto& t = scene.Get(toggle.object).toggle) t->isOn = e.settings().GetInt(setting.key, setting.defaultValue) != 0;
+            if (auto& t = scene.Get(toggle.object).toggle)
+                t->isOn = e.settings().GetInt(setting.key, setting.defaultValue) != 0;
 }
 
 void MenuController::Launch(const std::vector<TemplateRef>& list, int index) {
@@ -118,7 +120,8 @@ void MenuController::OldStartLevel() {
 
 void MenuController::ShowScreens(bool menu, bool shop, bool settings) {
     Platform::Scene& scene = engine().scene;
-    for (auto [screen, shown] : {std::pair{menuScreen, menu}, std::pair{shopScreen, shop}, std::pair{settingsScreen, settings}})
+    for (auto [screen, shown] :
+         {std::pair{menuScreen, menu}, std::pair{shopScreen, shop}, std::pair{settingsScreen, settings}})
         if (scene.Exists(screen)) scene.SetActive(screen, shown);
 }
 

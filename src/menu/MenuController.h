@@ -26,9 +26,9 @@ public:
     ObjectRef settingsScreen;
     ObjectRef shopScreen;
     ObjectRef nickNamePlaceholder;
-    std::vector<TemplateRef> unitTips;  // by level index; none past the end
-    std::vector<TemplateRef> units;     // preview models by unit type
-    std::vector<Vec3> unitsPos;         // [0]: where the preview stands
+    std::vector<TemplateRef> unitTips;      // by level index; none past the end
+    std::vector<TemplateRef> units;         // preview models by unit type
+    std::vector<Vec3> unitsPos;             // [0]: where the preview stands
     std::vector<TemplateRef> levelsRandom;  // the levels in playing order
     std::vector<TemplateRef> levelsSword;
     std::vector<TemplateRef> levelsArcher;

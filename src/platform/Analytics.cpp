@@ -76,7 +76,8 @@ void JsonLinesAnalytics::Append(const AnalyticsEvent& event) {
     try {
         Files::AppendLine(path_, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
-        if (!reportedFailure_) diagnostics_ << "analytics event lost (later failures not reported): " << e.what() << '\n';
+        if (!reportedFailure_)
+            diagnostics_ << "analytics event lost (later failures not reported): " << e.what() << '\n';
         reportedFailure_ = true;
     }
 }

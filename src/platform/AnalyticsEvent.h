@@ -10,7 +10,7 @@
 namespace Platform {
 
 struct AnalyticsEvent {
-    std::string name;     // "game_started", "game_finished"
+    std::string name;  // "game_started", "game_finished"
     nlohmann::json fields = nlohmann::json::object();
 };
 

@@ -23,8 +23,7 @@ namespace {
 
 std::string Describe(int err) { return std::strerror(err); }
 
-[[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path,
-                       const std::string& reason) {
+[[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path, const std::string& reason) {
     throw std::runtime_error(what + " " + path.string() + ": " + reason);
 }
 
@@ -123,7 +122,8 @@ std::optional<std::string> ReadRegular(const std::filesystem::path& path, std::s
 std::optional<std::string> ReadRegular(const std::filesystem::path& path, std::size_t maxBytes, std::string* error,
                                        Refusal* refusal) {
     if (refusal) *refusal = Refusal::None;
-    const auto refuse = [error, refusal](std::string why, Refusal kind = Refusal::Unreadable) -> std::optional<std::string> {
+    const auto refuse = [error, refusal](std::string why,
+                                         Refusal kind = Refusal::Unreadable) -> std::optional<std::string> {
         if (error) *error = std::move(why);
         if (refusal) *refusal = kind;
         return std::nullopt;
@@ -252,8 +252,8 @@ int RemoveStaleTemporaries(const std::filesystem::path& path) {
     return removed;
 }
 
-std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, const std::string& suffix,
-                                               int keep, std::string* error) {
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, const std::string& suffix, int keep,
+                                               std::string* error) {
     const auto candidate = [&](int n) {
         std::filesystem::path name = path;
         name += suffix;

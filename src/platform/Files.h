@@ -63,8 +63,8 @@ int RemoveStaleTemporaries(const std::filesystem::path& path);
 // are taken the last one is replaced, so the earliest copies and the newest are
 // kept and at most keep copies pile up. Returns the name used, or nullopt with
 // the reason in *error.
-std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, const std::string& suffix,
-                                               int keep, std::string* error);
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, const std::string& suffix, int keep,
+                                               std::string* error);
 
 // Appends line + '\n' with a single O_APPEND write, so concurrent appenders and a
 // crash mid-run never interleave half lines. Creates parent directories.

@@ -19,7 +19,7 @@ int JsonObjectSettings::GetInt(const std::string& key, int defaultValue) const {
     if (it->is_number_unsigned()) {
         const auto value = it->get<std::uint64_t>();
         return value <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(value)
-                                                                                     : defaultValue;
+                                                                                    : defaultValue;
     }
     if (it->is_number_integer()) {
         const auto value = it->get<std::int64_t>();

@@ -18,11 +18,12 @@ std::string_view Trim(std::string_view text) {
 
 // Bounds that keep every time and position finite and exact enough once it is
 // a float: game time as far as a headless run can go, pixels far beyond any screen.
-constexpr double kMaxTime = 1e7;     // seconds
+constexpr double kMaxTime = 1e7;    // seconds
 constexpr double kMaxPixels = 1e6;  // either way from the origin
 
 // The whole of text as a finite number from min to max, or an explanation of why not.
-std::optional<double> ParseNumber(std::string_view text, const char* what, double min, double max, std::string* reason) {
+std::optional<double> ParseNumber(std::string_view text, const char* what, double min, double max,
+                                  std::string* reason) {
     text = Trim(text);
     // strtod rather than from_chars: the browser build's standard library has
     // no floating-point from_chars. The forms only strtod takes (a leading '+',
@@ -62,8 +63,8 @@ ScriptedPointer::ScriptedPointer(std::vector<Step> steps) : steps_(std::move(ste
     for (std::size_t i = 1; i < steps_.size(); ++i) {
         if (steps_[i].time < steps_[i - 1].time) {
             std::ostringstream message;
-            message << "ScriptedPointer: step " << i + 1 << " at time " << steps_[i].time
-                    << " comes before step " << i << " at time " << steps_[i - 1].time;
+            message << "ScriptedPointer: step " << i + 1 << " at time " << steps_[i].time << " comes before step " << i
+                    << " at time " << steps_[i - 1].time;
             throw std::invalid_argument(message.str());
         }
     }
@@ -116,9 +117,11 @@ std::optional<ScriptedPointer> ScriptedPointer::Parse(std::string_view text, std
             } else {
                 const std::size_t comma = where.find(',');
                 if (comma == std::string_view::npos) return fail("expected 'x,y' or 'up' after the time");
-                const std::optional<double> x = ParseNumber(where.substr(0, comma), "x", -kMaxPixels, kMaxPixels, &reason);
+                const std::optional<double> x =
+                    ParseNumber(where.substr(0, comma), "x", -kMaxPixels, kMaxPixels, &reason);
                 if (!x) return fail(reason);
-                const std::optional<double> y = ParseNumber(where.substr(comma + 1), "y", -kMaxPixels, kMaxPixels, &reason);
+                const std::optional<double> y =
+                    ParseNumber(where.substr(comma + 1), "y", -kMaxPixels, kMaxPixels, &reason);
                 if (!y) return fail(reason);
                 steps.push_back({*time, Vec2(static_cast<float>(*x), static_cast<float>(*y)), true});
             }

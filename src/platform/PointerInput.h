@@ -38,8 +38,8 @@ public:
 class ScriptedPointer : public IPointerSource {
 public:
     struct Step {
-        double time = 0;     // seconds of game time
-        Vec2 position{0, 0}; // pixels; for a release, where the pointer is reported while up
+        double time = 0;      // seconds of game time
+        Vec2 position{0, 0};  // pixels; for a release, where the pointer is reported while up
         bool down = false;
     };
 

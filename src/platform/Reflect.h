@@ -14,8 +14,14 @@
 
 #include <concepts>
 
-#define THRONG_REFLECT_NTH(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, N, ...) N
-#define THRONG_REFLECT_COUNT(...) THRONG_REFLECT_NTH(__VA_ARGS__, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
+#define THRONG_REFLECT_NTH(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, \
+                           _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38,  \
+                           _39, _40, _41, _42, _43, _44, _45, _46, _47, _48, N, ...)                                  \
+    N
+#define THRONG_REFLECT_COUNT(...)                                                                                    \
+    THRONG_REFLECT_NTH(__VA_ARGS__, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29,  \
+                       28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, \
+                       3, 2, 1)
 #define THRONG_REFLECT_CAT_(a, b) a##b
 #define THRONG_REFLECT_CAT(a, b) THRONG_REFLECT_CAT_(a, b)
 #define THRONG_REFLECT_F(f) visit(#f, record.f);
@@ -69,26 +75,28 @@
 #define THRONG_REFLECT_E48(f, ...) THRONG_REFLECT_F(f) THRONG_REFLECT_E47(__VA_ARGS__)
 #define THRONG_REFLECT_EACH(...) THRONG_REFLECT_CAT(THRONG_REFLECT_E, THRONG_REFLECT_COUNT(__VA_ARGS__))(__VA_ARGS__)
 
-#define THRONG_REFLECT(Type, ...)                                        \
-    template <class Visitor>                                             \
-    inline void Reflect(Type& record, Visitor&& visit) {                 \
-        THRONG_REFLECT_EACH(__VA_ARGS__)                                 \
-    }                                                                    \
-    template <class Visitor>                                             \
-    inline void Reflect(const Type& record, Visitor&& visit) {           \
-        THRONG_REFLECT_EACH(__VA_ARGS__)                                 \
+#define THRONG_REFLECT(Type, ...)                              \
+    template <class Visitor>                                   \
+    inline void Reflect(Type& record, Visitor&& visit) {       \
+        THRONG_REFLECT_EACH(__VA_ARGS__)                       \
+    }                                                          \
+    template <class Visitor>                                   \
+    inline void Reflect(const Type& record, Visitor&& visit) { \
+        THRONG_REFLECT_EACH(__VA_ARGS__)                       \
     }
 
-#define THRONG_REFLECT_EMPTY(Type)                                       \
-    template <class Visitor>                                             \
-    inline void Reflect(Type&, Visitor&&) {}                             \
-    template <class Visitor>                                             \
+#define THRONG_REFLECT_EMPTY(Type)           \
+    template <class Visitor>                 \
+    inline void Reflect(Type&, Visitor&&) {} \
+    template <class Visitor>                 \
     inline void Reflect(const Type&, Visitor&&) {}
 
 namespace Platform {
 
 // True for records that declared their fields with THRONG_REFLECT.
 template <class T>
-concept Reflectable = requires(T& record) { Reflect(record, [](const char*, auto&) {}); };
+concept Reflectable = requires(T& record) {
+    Reflect(record, [](const char*, auto&) {});
+};
 
 }  // namespace Platform

@@ -56,7 +56,9 @@ public:
     }
 
     bool HasKey(const std::string& key) const override { return Of(key).HasKey(key); }
-    int GetInt(const std::string& key, int defaultValue = 0) const override { return Of(key).GetInt(key, defaultValue); }
+    int GetInt(const std::string& key, int defaultValue = 0) const override {
+        return Of(key).GetInt(key, defaultValue);
+    }
     void SetInt(const std::string& key, int value) override { Of(key).SetInt(key, value); }
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const override {
         return Of(key).GetString(key, defaultValue);
@@ -65,13 +67,15 @@ public:
     void DeleteKey(const std::string& key) override { Of(key).DeleteKey(key); }
 
 private:
-    ISettingsStore& Of(const std::string& key) { return pinned_.count(key) ? static_cast<ISettingsStore&>(own_) : base_; }
+    ISettingsStore& Of(const std::string& key) {
+        return pinned_.count(key) ? static_cast<ISettingsStore&>(own_) : base_;
+    }
     const ISettingsStore& Of(const std::string& key) const {
         return pinned_.count(key) ? static_cast<const ISettingsStore&>(own_) : base_;
     }
 
     ISettingsStore& base_;
-    MemorySettingsStore own_;        // the pinned keys' values
+    MemorySettingsStore own_;  // the pinned keys' values
     std::set<std::string> pinned_;
 };
 

@@ -62,9 +62,7 @@ private:
 inline void HashValue(StateHasher& h, bool v) { h.Scalar(v); }
 template <class T>
     requires std::is_arithmetic_v<T>
-void HashValue(StateHasher& h, T v) {
-    h.Scalar(v);
-}
+void HashValue(StateHasher& h, T v) { h.Scalar(v); }
 inline void HashValue(StateHasher& h, const std::string& s) {
     h.Scalar(static_cast<std::uint64_t>(s.size()));
     h.Bytes(s.data(), s.size());

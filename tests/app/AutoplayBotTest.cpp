@@ -47,7 +47,9 @@ public:
     ObjectRef AddRival(Vec3 at, int units) { return AddCrowd(at, units, false); }
     void AddNeutral(Vec3 at) { AddWalker(at, false); }
     void AddCarrier(Vec3 at) { AddWalker(at, true); }
-    void AddPickup(const std::string& tag, Vec3 at) { engine.CreateObject({.name = tag, .localPosition = at, .tag = tag}); }
+    void AddPickup(const std::string& tag, Vec3 at) {
+        engine.CreateObject({.name = tag, .localPosition = at, .tag = tag});
+    }
 
     void Play(float seconds) {
         for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
@@ -78,7 +80,8 @@ private:
         crowd.playerId = player ? 0 : nextId_++;
         for (int i = 0; i < units; ++i) {
             const Entity unit = world->NewEntity();
-            world->Get<Ecs::UnitComponent>(unit) = {.parentEntity = e, .playerId = crowd.playerId, .attackCooldown = 0.8f};
+            world->Get<Ecs::UnitComponent>(unit) = {
+                .parentEntity = e, .playerId = crowd.playerId, .attackCooldown = 0.8f};
             world->Get<Ecs::DamageComponent>(unit) = {.damage = 2, .attackRadius = 0.35f};
             world->Get<Ecs::HealthComponent>(unit).health = 5;
             crowd.entities.push_back(unit);

@@ -39,8 +39,8 @@ std::vector<fs::path> Reports(const fs::path& dir) {
 TEST(CrashReport, AFallenRunLeavesItsReplayBesideTheSettingsAndTheNextStartSaysSoOnce) {
     struct Case {
         const char* kind;
-        int signal;       // the child ends by this signal, or
-        int status;       // with this exit status
+        int signal;  // the child ends by this signal, or
+        int status;  // with this exit status
         const char* cause;
         const char* inStack;  // a function the stack must name, if any
     } cases[] = {
@@ -54,10 +54,10 @@ TEST(CrashReport, AFallenRunLeavesItsReplayBesideTheSettingsAndTheNextStartSaysS
         TestSupport::TempDir temp{"crash"};
         const fs::path dir = temp.Path() / "profile";
         const std::string settings = (dir / "settings.json").string();
-        const std::vector<std::string> play{"--headless", "--frames", "300", "--settings", settings, "--drag",
-                                            "0.3:500,500;1:700,600;1.2:up"};
-        const Outcome crashed = Exec(temp.Path(), play,
-                                 {"THRONG_TEST_CRASH_AFTER_FRAMES=90", std::string("THRONG_TEST_CRASH_KIND=") + c.kind});
+        const std::vector<std::string> play{
+            "--headless", "--frames", "300", "--settings", settings, "--drag", "0.3:500,500;1:700,600;1.2:up"};
+        const Outcome crashed = Exec(
+            temp.Path(), play, {"THRONG_TEST_CRASH_AFTER_FRAMES=90", std::string("THRONG_TEST_CRASH_KIND=") + c.kind});
         EXPECT_EQ(crashed.signal, c.signal) << crashed.err;
         EXPECT_EQ(crashed.status, c.status) << crashed.err;
         const auto reports = Reports(dir);
@@ -71,11 +71,12 @@ TEST(CrashReport, AFallenRunLeavesItsReplayBesideTheSettingsAndTheNextStartSaysS
         for (const char* part : {c.cause, "\nstack (", "\n--- replay so far", "\"throng\":\"replay\"",
                                  "[\"control\",\"StartLevel\"]", "\nend of report\n"})
             EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
-        EXPECT_EQ(fs::status(reports[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(reports[0]).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
 
         // The report plays back to the frame it fell over after.
         const Outcome replayed = Exec(temp.Path(), {"--replay", reports[0].string(), "--settings",
-                                                (temp.Path() / "elsewhere" / "settings.json").string()});
+                                                    (temp.Path() / "elsewhere" / "settings.json").string()});
         ASSERT_EQ(replayed.status, 0) << replayed.err;
         EXPECT_EQ(nlohmann::json::parse(replayed.out)["frames"], 90);
 

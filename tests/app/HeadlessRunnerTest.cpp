@@ -283,7 +283,8 @@ TEST_F(HeadlessTest, ProfileAddsItsBlockAndLeavesTheMatchAlone) {
     const auto& profile = profiled["profile"];
     EXPECT_EQ(profile["frames"], 400);
     EXPECT_GT(profile["frameMeanUs"].get<double>(), 0.0);
-    for (const char* step : {"clocks", "starts", "fixedSteps", "updates", "delayed", "destruction", "sceneLoad", "render"})
+    for (const char* step :
+         {"clocks", "starts", "fixedSteps", "updates", "delayed", "destruction", "sceneLoad", "render"})
         EXPECT_TRUE(profile["steps"].contains(step)) << step;
     // Every system of the game's pipeline, first to last, timed in the game scene.
     ASSERT_GE(profile["systems"].size(), 33u);

@@ -38,7 +38,8 @@ public:
 
     // A soldier of the crowd, `x` to the side of its leader.
     ObjectRef AddUnit(float x, int health = 9) {
-        const ObjectRef object = engine.CreateObject({.name = "Unit", .parent = leaderObject, .localPosition = {x, 0, 0}});
+        const ObjectRef object =
+            engine.CreateObject({.name = "Unit", .parent = leaderObject, .localPosition = {x, 0, 0}});
         const Entity unit = world->NewEntity();
         world->Get<Ecs::UnitComponent>(unit) = {.parentEntity = leader, .sceneObject = object};
         world->Get<Ecs::HealthComponent>(unit).health = health;
@@ -193,7 +194,8 @@ TEST(MatchPresenter, AnAutoplayedMatchPlaysTheSameWithItsFlashesPopsAndRingsDraw
             if (const auto& rings = presenter.Overlay().rings; !rings.empty()) {
                 const Color lit{rings[0].color.r * rings[0].color.a, rings[0].color.g * rings[0].color.a,
                                 rings[0].color.b * rings[0].color.a, rings[0].color.a};
-                *ringed += std::any_of(list.lines.begin(), list.lines.end(), [&](const auto& v) { return v.color == lit; });
+                *ringed +=
+                    std::any_of(list.lines.begin(), list.lines.end(), [&](const auto& v) { return v.color == lit; });
             }
         }
         return std::pair{App::StateHash(game.engine), game.engine.random.State()};

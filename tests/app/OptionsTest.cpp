@@ -97,7 +97,8 @@ TEST(CommandLine, NumbersInRangeAreReadAsWritten) {
     };
     const Case cases[] = {
         {{"--seed", "0"}, [](const App::Options& o) { return o.seed == 0; }},
-        {{"--seed", "18446744073709551615"}, [](const App::Options& o) { return o.seed == std::numeric_limits<std::uint64_t>::max(); }},
+        {{"--seed", "18446744073709551615"},
+         [](const App::Options& o) { return o.seed == std::numeric_limits<std::uint64_t>::max(); }},
         {{"--seed", "010"}, [](const App::Options& o) { return o.seed == 10; }},  // decimal, not octal
         {{"--frames", "010"}, [](const App::Options& o) { return o.frames == 10; }},
         {{"--frames", "100000000"}, [](const App::Options& o) { return o.frames == 100000000; }},

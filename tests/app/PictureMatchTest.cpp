@@ -62,7 +62,8 @@ Played Play(const std::string& args, Platform::Vec2 size = {540, 960}) {
     Platform::BehaviourRef cache;
     if (Platform::EcsWorld* world = App::FindGameWorld(match.engine(), cache)) {
         const App::MatchView view = App::ReadMatch(match.engine(), *world, false);
-        p.playerBoosted = view.player && (view.player->speedBoosted || view.player->shielded || view.player->doubleDamage);
+        p.playerBoosted =
+            view.player && (view.player->speedBoosted || view.player->shielded || view.player->doubleDamage);
         for (Platform::Entity e : world->Entities()) {
             const auto* unit = world->TryGet<Ecs::UnitComponent>(e);
             const auto* attack = world->TryGet<Ecs::AttackState>(e);
@@ -142,7 +143,9 @@ TEST_F(PictureMatchTest, EveryScreenIsReachedThroughTheMenusOwnControls) {
     const Case cases[] = {
         {"menu", {"StartLevel", "OpenShop", "OpenSettings"}, {"SelectUnit", "ChangeVibration"}},
         {"shop", {"SelectUnit", "OpenMenu"}, {"StartLevel", "ChangeVibration"}},
-        {"settings", {"ChangeVibration", "ChangeAoeType", "ChangeAoePlayerType", "OpenMenu"}, {"StartLevel", "SelectUnit"}},
+        {"settings",
+         {"ChangeVibration", "ChangeAoeType", "ChangeAoePlayerType", "OpenMenu"},
+         {"StartLevel", "SelectUnit"}},
         {"game", {}, {"StartLevel", "OpenShop", "SelectUnit", "ChangeVibration"}},
     };
     for (const Case& c : cases) {
@@ -150,9 +153,12 @@ TEST_F(PictureMatchTest, EveryScreenIsReachedThroughTheMenusOwnControls) {
         ASSERT_EQ(p.status, 0) << c.scene << ": " << p.errors;
         EXPECT_EQ(p.facts["scene"], c.scene);
         const auto& controls = p.facts["controls"];
-        auto has = [&](const std::string& op) { return std::find(controls.begin(), controls.end(), op) != controls.end(); };
+        auto has = [&](const std::string& op) {
+            return std::find(controls.begin(), controls.end(), op) != controls.end();
+        };
         for (const auto& op : c.shown) EXPECT_TRUE(has(op)) << c.scene << " should show " << op << ": " << controls;
-        for (const auto& op : c.hidden) EXPECT_FALSE(has(op)) << c.scene << " should not show " << op << ": " << controls;
+        for (const auto& op : c.hidden)
+            EXPECT_FALSE(has(op)) << c.scene << " should not show " << op << ": " << controls;
         EXPECT_EQ(p.facts.contains("crowds"), std::string(c.scene) == "game") << c.scene;
     }
 }

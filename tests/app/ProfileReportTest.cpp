@@ -77,7 +77,8 @@ TEST(ProfileReport, TheBlockListsEveryStepAndEverySystemInTheOrderTheyRun) {
         }
     // Figures as short as they read: two decimals of microseconds, four of a share.
     EXPECT_FALSE(std::regex_search(block.dump(), std::regex(R"(\.\d{5,})"))) << block.dump();
-    EXPECT_GT(block["steps"]["updates"]["share"].get<double>(), block["systems"]["Ecs::UnitColumnSystem"]["share"].get<double>());
+    EXPECT_GT(block["steps"]["updates"]["share"].get<double>(),
+              block["systems"]["Ecs::UnitColumnSystem"]["share"].get<double>());
 }
 
 TEST(ProfileReport, OverlayRowsTellTheFrameTheDrawingAndTheCostliestSystemsFirst) {
@@ -99,7 +100,7 @@ TEST(ProfileReport, OverlayRowsTellTheFrameTheDrawingAndTheCostliestSystemsFirst
     EXPECT_TRUE(rows[3].heading);
     EXPECT_LE(rows.size(), 4u + 6u);
     EXPECT_EQ(rows[4].label.find("::"), std::string::npos);  // short names: "UnitColumnSystem"
-    EXPECT_EQ(game.engine.profiler.Frames(), 0u);  // the next rows tell of the frames from here
+    EXPECT_EQ(game.engine.profiler.Frames(), 0u);            // the next rows tell of the frames from here
 
     overlay.Toggle(game.engine);
     EXPECT_FALSE(game.engine.profiler.On());

@@ -30,7 +30,8 @@ Outcome Exec(const fs::path& dir, const std::vector<std::string>& args, const st
 // figures only a headless run measures.
 nlohmann::json Comparable(const std::string& line) {
     nlohmann::json s = nlohmann::json::parse(line);
-    for (const char* key : {"wallSeconds", "camera", "unitsAt20s", "longestQuietTwo", "recordedStateHash"}) s.erase(key);
+    for (const char* key : {"wallSeconds", "camera", "unitsAt20s", "longestQuietTwo", "recordedStateHash"})
+        s.erase(key);
     return s;
 }
 
@@ -47,10 +48,12 @@ TEST_F(ReplayTest, ADragAndAnAutoplayedMatchReplayToTheSameSummary) {
         std::string storedSettings;  // the settings file the match starts from
         std::vector<std::string> args;
     } cases[] = {
-        {"drag at --level 1, dt 0.03", "",
+        {"drag at --level 1, dt 0.03",
+         "",
          {"--frames", "700", "--dt", "0.03", "--level", "1", "--seed", "4", "--drag",
           "0.5:400,300;1.5:700,300;2.5:700,900;3:up;4:300,600;6:600,200;8:up"}},
-        {"autoplay from stored level 2", R"({"CurrentLevel": 2, "Coins": 40, "NickName": "Ann"})",
+        {"autoplay from stored level 2",
+         R"({"CurrentLevel": 2, "Coins": 40, "NickName": "Ann"})",
          {"--autoplay", "--seconds", "40", "--seed", "7"}},
     };
     for (const Case& c : cases) {
@@ -112,7 +115,8 @@ TEST_F(ReplayTest, ABadOrCutReplayIsRefusedWithTheFileAndTheReason) {
         {"cut before the end line", without(41), "no end line after 40 frames"},
         {"not JSON", with(7, "{\"p\":[0,0,"), "line 8: not a JSON line"},
         {"not a replay", with(0, "{\"seed\":1}"), "line 1: not a replay"},
-        {"a newer version", with(0, R"({"throng":"replay","version":2,"seed":1,"level":0,"settings":{},"screen":[1080,1920]})"),
+        {"a newer version",
+         with(0, R"({"throng":"replay","version":2,"seed":1,"level":0,"settings":{},"screen":[1080,1920]})"),
          "line 1: version 2 is not one this build plays"},
         {"a pointer out of range", with(5, R"({"p":[0,0,1e30,0]})"), "line 6: \"p\" must be"},
         {"a pressed flag of 2", with(5, R"({"p":[2,0,0,0]})"), "line 6: \"p\" must be"},
@@ -132,8 +136,8 @@ TEST_F(ReplayTest, ABadOrCutReplayIsRefusedWithTheFileAndTheReason) {
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    for (const auto& [path, reason] : {std::pair{dir.string(), "not a regular file"},
-                                       std::pair{(dir / "none.jsonl").string(), "no such file"}}) {
+    for (const auto& [path, reason] :
+         {std::pair{dir.string(), "not a regular file"}, std::pair{(dir / "none.jsonl").string(), "no such file"}}) {
         const Outcome run = Exec(dir, {"--replay", path, "--settings", settings});
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;

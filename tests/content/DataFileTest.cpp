@@ -41,7 +41,8 @@ TEST(ParseDataJson, RefusesWhatTheGameCannotUseAtItsPointer) {
         {"a key twice", R"({"a": 1, "b": {"c": 2, "c": 3}})", "/b/c", "is given twice in this object"},
         {"a key twice in an object of a list", R"({"l": [{}, {"k": 1, "k": 2}]})", "/l/1/k", "is given twice"},
         {"a repeated key that needs escaping", R"({"x/y~": 1, "x/y~": 2})", "/x~1y~0", "is given twice"},
-        {"a number beyond double range", R"({"a": [1, 1e309]})", "/a/1", "the number 1e309 is beyond the range of a double"},
+        {"a number beyond double range", R"({"a": [1, 1e309]})", "/a/1",
+         "the number 1e309 is beyond the range of a double"},
         {"a negative one", R"({"a": -1e400})", "/a", "beyond the range of a double"},
         {"an integer with too many digits", "{\"a\": 1" + std::string(400, '0') + "}", "/a", "beyond the range"},
         {"nesting one past the limit", "{\"v\": " + Nested(Content::kMaxJsonDepth) + "}",
@@ -95,14 +96,18 @@ TEST(ReadDataFile, ReadsOnlyRegularFilesInsideTheDataDirectoryUnderTheLimit) {
     const Case cases[] = {
         {"a small file", [&] { write(dir / "x", "{}"); }, ""},
         {"a file at the limit", [&] { write(dir / "x", std::string(64, ' ')); }, ""},
-        {"a link that stays inside", [&] {
+        {"a link that stays inside",
+         [&] {
              write(dir / "sub/real", "{}");
              fs::create_symlink("sub/real", dir / "x");
-         }, ""},
-        {"a link leading outside", [&] {
+         },
+         ""},
+        {"a link leading outside",
+         [&] {
              write(temp / "outside", "{}");
              fs::create_symlink(temp / "outside", dir / "x");
-         }, "leads outside the data directory"},
+         },
+         "leads outside the data directory"},
         {"a link to a device", [&] { fs::create_symlink("/dev/zero", dir / "x"); }, "leads outside the data directory"},
         {"a FIFO, with no writer", [&] { ASSERT_EQ(::mkfifo((dir / "x").c_str(), 0600), 0); }, "is not a regular file"},
         {"a folder", [&] { fs::create_directories(dir / "x"); }, "is a folder"},

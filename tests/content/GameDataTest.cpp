@@ -109,7 +109,8 @@ TEST_F(DataFixture, BundledDataLoadsClean) {
     for (int stored : {0, 1, 2, 5, 20, 21, 22, 23, 3003, 1000000}) {
         SCOPED_TRACE(stored);
         auto level = data.levelsRandom[static_cast<std::size_t>(Ecs::MenuController::LevelIndexOf(stored))];
-        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType, Ecs::MenuController::UnitTypeOf(stored));
+        EXPECT_EQ(engine.GetBehaviour<Ecs::LevelProvider>(level.object)->value.playerStartUnitType,
+                  Ecs::MenuController::UnitTypeOf(stored));
     }
 }
 
@@ -122,9 +123,11 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
         std::string reason;   // contains
     };
     const Case cases[] = {
-        {"missing level field", [](DataFixture& f) { f.Edit("levels/level_07.json", [](json& j) { j.erase("bounds"); }); },
+        {"missing level field",
+         [](DataFixture& f) { f.Edit("levels/level_07.json", [](json& j) { j.erase("bounds"); }); },
          "levels/level_07.json", "/bounds", "missing"},
-        {"wrong type", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsCount"] = "many"; }); },
+        {"wrong type",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsCount"] = "many"; }); },
          "levels/level_03.json", "/neutralsCount", "must be a whole number"},
         {"constraint broken",
          [](DataFixture& f) {
@@ -139,18 +142,23 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
          "levels/level_01.json", "/playerStartUnitType", "must be 0 (sword), 1 (archer) or 2 (wizard)"},
         {"unresolved template",
          [](DataFixture& f) {
-             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["units"][0] = "UnitSpear"; });
+             f.Edit("scenes/game.json", [](json& j) {
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["units"][0] = "UnitSpear";
+             });
          },
          "scenes/game.json", "/objects/1/behaviours/0/units/0", "no template named \"UnitSpear\""},
         {"unknown behaviour field",
          [](DataFixture& f) {
-             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["colours"] = json::array(); });
+             f.Edit("scenes/game.json", [](json& j) {
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["colours"] = json::array();
+             });
          },
          "scenes/game.json", "/objects/1/behaviours/0/colours", "unknown field"},
         {"path escapes with ..",
          [](DataFixture& f) { f.Edit("levels/lists.json", [](json& j) { j["levelsSword"][0] = "../outside.json"; }); },
          "levels/lists.json", "/levelsSword/0", "\"..\" is not allowed"},
-        {"absolute path", [](DataFixture& f) { f.Edit("manifest.json", [](json& j) { j["levelLists"] = "/etc/passwd"; }); },
+        {"absolute path",
+         [](DataFixture& f) { f.Edit("manifest.json", [](json& j) { j["levelLists"] = "/etc/passwd"; }); },
          "manifest.json", "/levelLists", "absolute paths are not allowed"},
         {"link leading outside",
          [](DataFixture& f) {
@@ -225,15 +233,15 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
                         "\"levelId\": " + std::string(100000, '[') + std::string(100000, ']'));
          },
          "levels/level_03.json", "/levelId/0/0/0...", "nest deeper than 100 levels"},
-        {"template 4,000 objects deep", [](DataFixture& f) { f.AddDeepTemplate(4000); },
-         "templates/effects.json", "/templates/8/children/0/children/0/children/0...", "nest deeper than 100 levels"},
-        {"template past the object depth",
-         [](DataFixture& f) { f.AddDeepTemplate(40); },
-         "templates/effects.json", [] {
+        {"template 4,000 objects deep", [](DataFixture& f) { f.AddDeepTemplate(4000); }, "templates/effects.json",
+         "/templates/8/children/0/children/0/children/0...", "nest deeper than 100 levels"},
+        {"template past the object depth", [](DataFixture& f) { f.AddDeepTemplate(40); }, "templates/effects.json",
+         [] {
              std::string p = "/templates/8";
              for (int i = 1; i < 32; ++i) p += "/children/0";
              return p + "/children";
-         }(), "objects nest deeper than 32 levels"},
+         }(),
+         "objects nest deeper than 32 levels"},
 
         // Files that are not plain data files of the directory.
         {"manifest a link leading outside",
@@ -258,16 +266,22 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
          [](DataFixture& f) { f.EditText("levels/level_03.json", "{", "{" + std::string(5 << 20, ' ')); },
          "levels/level_03.json", "", "is larger than the limit of 4 MiB"},
         {"template file listed twice",
-         [](DataFixture& f) { f.Edit("manifest.json", [](json& j) { j["templates"].push_back("templates/shots.json"); }); },
+         [](DataFixture& f) {
+             f.Edit("manifest.json", [](json& j) { j["templates"].push_back("templates/shots.json"); });
+         },
          "manifest.json", "/templates/8", "\"templates/shots.json\" is listed already, at /templates/2"},
 
         // Counts past their limits.
-        {"neutrals", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsCount"] = 1000000; }); },
+        {"neutrals",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsCount"] = 1000000; }); },
          "levels/level_03.json", "/neutralsCount", "must be at most 1000 (the limit for a level), is 1000000"},
-        {"player's units", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["playerUnitsCount"] = 101; }); },
+        {"player's units",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["playerUnitsCount"] = 101; }); },
          "levels/level_03.json", "/playerUnitsCount", "must be at most 100"},
         {"rivals of one type",
-         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["enemyCount"] = {51, 0, 0}; }); },
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) {
+                                  j["enemyCount"] = {51, 0, 0};
+                              }); },
          "levels/level_03.json", "/enemyCount/0", "must be at most 50"},
         {"rivals by random count",
          [](DataFixture& f) { f.Edit("levels/level_04.json", [](json& j) { j["enemyCountMax"] = 2147483647; }); },
@@ -275,55 +289,69 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
         {"units per rival crowd",
          [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["enemyUnitsMax"] = 101; }); },
          "levels/level_03.json", "/enemyUnitsMax", "must be at most 100"},
-        {"carriers", [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsPowerupCount"] = 101; }); },
+        {"carriers",
+         [](DataFixture& f) { f.Edit("levels/level_03.json", [](json& j) { j["neutralsPowerupCount"] = 101; }); },
          "levels/level_03.json", "/neutralsPowerupCount", "must be at most 100"},
         {"platforms",
-         [](DataFixture& f) { f.Edit("levels/level_00.json", [](json& j) { j["platformsCount"] = {2147483647, 1, 0}; }); },
+         [](DataFixture& f) {
+             f.Edit("levels/level_00.json", [](json& j) { j["platformsCount"] = {2147483647, 1, 0}; });
+         },
          "levels/level_00.json", "/platformsCount/0", "must be at most 50"},
 
         // Template references to a template of another kind.
         {"unit that is its own shot",
          [](DataFixture& f) {
-             f.Edit("templates/units.json", [](json& j) { Behaviour(j["templates"][0], "UnitProvider")["shotObject"] = "UnitSword"; });
+             f.Edit("templates/units.json",
+                    [](json& j) { Behaviour(j["templates"][0], "UnitProvider")["shotObject"] = "UnitSword"; });
          },
          "templates/units.json", "/templates/0/behaviours/0/shotObject",
          "template \"UnitSword\" is a unit (its root carries UnitProvider); shotObject needs a shot"},
         {"leader used as a shot",
          [](DataFixture& f) {
-             f.Edit("templates/units.json", [](json& j) { Behaviour(j["templates"][1], "UnitProvider")["missShotObject"] = "RivalSword"; });
+             f.Edit("templates/units.json",
+                    [](json& j) { Behaviour(j["templates"][1], "UnitProvider")["missShotObject"] = "RivalSword"; });
          },
          "templates/units.json", "/templates/1/behaviours/0/missShotObject", "is a crowd leader"},
         {"shot that is its own impact effect",
          [](DataFixture& f) {
-             f.Edit("templates/shots.json", [](json& j) { Behaviour(j["templates"][0], "ProjectileProvider")["impactEffect"] = "ShotSlash"; });
+             f.Edit("templates/shots.json",
+                    [](json& j) { Behaviour(j["templates"][0], "ProjectileProvider")["impactEffect"] = "ShotSlash"; });
          },
          "templates/shots.json", "/templates/0/behaviours/0/impactEffect", "is a shot"},
         {"unit named as the leaderboard row",
          [](DataFixture& f) {
-             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["boardObjects"][0] = "UnitSword"; });
+             f.Edit("scenes/game.json", [](json& j) {
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["boardObjects"][0] = "UnitSword";
+             });
          },
          "scenes/game.json", "/objects/1/behaviours/0/boardObjects/0", "needs a leaderboard row"},
         {"name label without a text label",
          [](DataFixture& f) {
              f.Edit("scenes/game.json", [](json& j) {
-                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["playerNameTextTemplate"] = "PlatformSquare";
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["playerNameTextTemplate"] =
+                     "PlatformSquare";
              });
          },
          "scenes/game.json", "/objects/1/behaviours/0/playerNameTextTemplate", "\"PlatformSquare\" has no text label"},
         {"unit used as a carrier",
          [](DataFixture& f) {
-             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["powerupParents"][1] = "UnitArcher"; });
+             f.Edit("scenes/game.json", [](json& j) {
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["powerupParents"][1] = "UnitArcher";
+             });
          },
          "scenes/game.json", "/objects/1/behaviours/0/powerupParents/1", "needs a power-up carrier"},
         {"carrier used as the neutral",
          [](DataFixture& f) {
-             f.Edit("scenes/game.json", [](json& j) { Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["units"][3] = "CarrierSmall"; });
+             f.Edit("scenes/game.json", [](json& j) {
+                 Behaviour(SceneObject(j, "GameSetup"), "GameSetupProvider")["units"][3] = "CarrierSmall";
+             });
          },
          "scenes/game.json", "/objects/1/behaviours/0/units/3", "is a power-up carrier"},
         {"unit below an effect's root",
          [](DataFixture& f) {
              f.Edit("templates/effects.json", [](json& j) {
-                 j["templates"][0]["children"].push_back({{"name", "Stowaway"}, {"behaviours", {{{"type", "UnitController"}}}}});
+                 j["templates"][0]["children"].push_back(
+                     {{"name", "Stowaway"}, {"behaviours", {{{"type", "UnitController"}}}}});
              });
          },
          "templates/effects.json", "/templates/0", "its object \"Stowaway\" carries UnitController"},
@@ -340,7 +368,8 @@ TEST_F(DataFixture, EachBrokenFileIsNamedWithWhereAndWhy) {
         const std::string pointer = prefix ? c.pointer.substr(0, c.pointer.size() - 3) : c.pointer;
         bool found = false;
         for (const auto& e : errors)
-            found |= e.file.size() >= c.file.size() && e.file.compare(e.file.size() - c.file.size(), c.file.size(), c.file) == 0 &&
+            found |= e.file.size() >= c.file.size() &&
+                     e.file.compare(e.file.size() - c.file.size(), c.file.size(), c.file) == 0 &&
                      (prefix ? e.pointer.rfind(pointer, 0) == 0 : e.pointer == pointer) &&
                      e.reason.find(c.reason) != std::string::npos;
         std::string all;
@@ -395,7 +424,8 @@ TEST_F(DataFixture, HostileDataEndsWithExit2NamingTheFile) {
                         "\"levelId\": " + std::string(100000, '[') + std::string(100000, ']'));
          },
          "level_03.json: /levelId/0/0"},
-        {"a template 4,000 objects deep", [](DataFixture& f) { f.AddDeepTemplate(4000); }, "effects.json: /templates/8/children/0"},
+        {"a template 4,000 objects deep", [](DataFixture& f) { f.AddDeepTemplate(4000); },
+         "effects.json: /templates/8/children/0"},
         {"a number beyond double range",
          [](DataFixture& f) { f.EditText("levels/level_03.json", "\"bounds\": 7.2", "\"bounds\": 1e309"); },
          "level_03.json: /bounds: the number 1e309"},
@@ -499,7 +529,7 @@ TEST_F(DataFixture, CrowdColoursThatLookAlikeAreRefused) {
              rivals(f, 15);
              colour(f, 5, {245, 245, 245, 255});
          },
-         "", "/enemyCount", "crowd colour 5 [245, 245, 245] (" },
+         "", "/enemyCount", "crowd colour 5 [245, 245, 245] ("},
         {"a white rival among the neutrals, the reason",
          [&](DataFixture& f) {
              rivals(f, 15);
@@ -538,9 +568,8 @@ TEST_F(DataFixture, CrowdColoursThatLookAlikeAreRefused) {
              colour(f, 15, {246, 246, 246, 255});
          },
          "", "/enemyCountMax", "crowd colour 15 [246, 246, 246]"},
-        {"a banner the renderer has not",
-         [&](DataFixture& f) { banner(f, 3, "bannerDragon"); },
-         "scenes/game.json", "/objects/1/behaviours/0/banners/3", "no shape named \"bannerDragon\""},
+        {"a banner the renderer has not", [&](DataFixture& f) { banner(f, 3, "bannerDragon"); }, "scenes/game.json",
+         "/objects/1/behaviours/0/banners/3", "no shape named \"bannerDragon\""},
         {"banners with a leader that cannot show one",
          [&](DataFixture& f) {
              f.Edit("templates/crowds.json", [](json& j) {
@@ -560,8 +589,9 @@ TEST_F(DataFixture, CrowdColoursThatLookAlikeAreRefused) {
         EXPECT_FALSE(Load(errors));
         bool found = false;
         for (const auto& e : errors)
-            found |= e.file.size() >= file.size() && e.file.compare(e.file.size() - file.size(), file.size(), file) == 0 &&
-                     e.pointer == c.pointer && e.reason.find(c.reason) != std::string::npos;
+            found |= e.file.size() >= file.size() &&
+                     e.file.compare(e.file.size() - file.size(), file.size(), file) == 0 && e.pointer == c.pointer &&
+                     e.reason.find(c.reason) != std::string::npos;
         std::string all;
         for (const auto& e : errors) all += "\n  " + e.ToString();
         EXPECT_TRUE(found) << "errors were:" << all;

@@ -38,7 +38,8 @@ public:
     // Empties the directory, keeping the directory itself.
     void Clear() const {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(entry.path(), ec);
+        for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+            std::filesystem::remove_all(entry.path(), ec);
     }
 
 private:

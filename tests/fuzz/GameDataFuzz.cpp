@@ -52,15 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     const std::size_t newline = input.find('\n');
     const std::string_view name = input.substr(0, newline);
-    const std::string_view contents = newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
+    const std::string_view contents =
+        newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
 
     auto named = std::find(data.files.begin(), data.files.end(), name);
     const std::size_t index =
         named != data.files.end()
             ? static_cast<std::size_t>(named - data.files.begin())
-            : std::accumulate(name.begin(), name.end(), std::size_t{0},
-                              [](std::size_t sum, char c) { return sum + static_cast<unsigned char>(c); }) %
-                  data.files.size();
+            : std::accumulate(name.begin(), name.end(), std::size_t{0}, [](std::size_t sum, char c) {
+                  return sum + static_cast<unsigned char>(c);
+              }) % data.files.size();
     const std::string& file = data.files[index];
 
     data.Write(file, contents);

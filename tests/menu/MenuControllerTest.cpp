@@ -19,12 +19,17 @@ TEST(MenuController, TheStoredLevelGivesTheLabelPreviewTipAndLevelStarted) {
         int tip;    // the tip shown, -1 for none
     };
     const Case cases[] = {
-        {0, "LEVEL 1", "PreviewSword", 0, 0},     {2, "LEVEL 3", "PreviewWizard", 2, 2},
-        {3, "LEVEL 4", "PreviewSword", 3, -1},     {20, "LEVEL 21", "PreviewWizard", 20, -1},
-        {21, "LEVEL 22", "PreviewSword", 18, -1},  {22, "LEVEL 23", "PreviewArcher", 19, -1},
-        {23, "LEVEL 24", "PreviewWizard", 20, -1}, {24, "LEVEL 25", "PreviewSword", 18, -1},
+        {0, "LEVEL 1", "PreviewSword", 0, 0},
+        {2, "LEVEL 3", "PreviewWizard", 2, 2},
+        {3, "LEVEL 4", "PreviewSword", 3, -1},
+        {20, "LEVEL 21", "PreviewWizard", 20, -1},
+        {21, "LEVEL 22", "PreviewSword", 18, -1},
+        {22, "LEVEL 23", "PreviewArcher", 19, -1},
+        {23, "LEVEL 24", "PreviewWizard", 20, -1},
+        {24, "LEVEL 25", "PreviewSword", 18, -1},
         // Far along, the unit type still comes round in threes and has a preview.
-        {3003, "LEVEL 3004", "PreviewSword", 18, -1}, {1000000, "LEVEL 1000001", "PreviewArcher", 19, -1},
+        {3003, "LEVEL 3004", "PreviewSword", 18, -1},
+        {1000000, "LEVEL 1000001", "PreviewArcher", 19, -1},
         // An edited file: a level below zero plays the first one with a real unit type.
         {-4, "LEVEL -3", "PreviewWizard", 0, -1},
         // Progress saturates at the largest int: the label still counts on, as in the game.
@@ -93,7 +98,8 @@ TEST(MenuController, TheAlternativeStartStoresTheNicknameByCharacters) {
         {"empty", "", "", "Kato"},
         {"multi-byte, cut at a character", "Zoë Łukasz", "Zoë Łuka", "Zoë Łuka"},
         {"seven two-byte characters fit", "ÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉ"},
-        {"four-byte characters", "🙂🙂🙂🙂🙂🙂🙂🙂🙂", "🙂🙂🙂🙂🙂🙂🙂🙂", "🙂🙂🙂🙂🙂🙂🙂🙂"},
+        {"four-byte characters", "🙂🙂🙂🙂🙂🙂🙂🙂🙂", "🙂🙂🙂🙂🙂🙂🙂🙂",
+         "🙂🙂🙂🙂🙂🙂🙂🙂"},
         {"malformed bytes never stored", "ab\xff\xfe", "ab\xEF\xBF\xBD\xEF\xBF\xBD", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
@@ -117,11 +123,11 @@ TEST(MenuController, TheAlternativeStartPlaysTheStoredLevelOfThePickedType) {
         std::string level;
     };
     const Case cases[] = {
-        {3, nullptr, 0, "Level0"},                  // random, nothing stored
+        {3, nullptr, 0, "Level0"},  // random, nothing stored
         {1, "CurrentLevelArcher", 4, "Level4"},
-        {0, "CurrentLevelSword", 99, "Level20"},    // clamped to the list
+        {0, "CurrentLevelSword", 99, "Level20"},  // clamped to the list
         {2, "CurrentLevelWizard", -2, "Level0"},
-        {7, "CurrentLevelRandom", 6, "Level0"},     // no such unit type: the first level
+        {7, "CurrentLevelRandom", 6, "Level0"},  // no such unit type: the first level
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
@@ -204,7 +210,9 @@ TEST(MenuController, TappingAShopModelPicksItsTypeAndLightsOnlyIt) {
     }
     s.engine.scene.SetActive(s.shopScreen, true);
     s.Frame();  // the models start: their effects stop and they offer themselves to the menu
-    auto playing = [&](int type) { return s.engine.scene.Get(s.engine.scene.Child(models[type], 0)).particles->playing; };
+    auto playing = [&](int type) {
+        return s.engine.scene.Get(s.engine.scene.Child(models[type], 0)).particles->playing;
+    };
     EXPECT_FALSE(playing(0) || playing(1) || playing(2));
 
     Platform::DeliverTap(s.engine, models[1]);

@@ -6,8 +6,7 @@ namespace MenuTest {
 
 using namespace Platform;
 
-MenuScene::MenuScene(int levels, int tips)
-    : engine(EngineServices{.settings = &settings, .haptics = &haptics}) {
+MenuScene::MenuScene(int levels, int tips) : engine(EngineServices{.settings = &settings, .haptics = &haptics}) {
     std::vector<TemplateRef> levelTemplates;
     for (int i = 0; i < levels; ++i) levelTemplates.push_back(engine.CreateTemplate("Level" + std::to_string(i)));
     std::vector<TemplateRef> tipTemplates;

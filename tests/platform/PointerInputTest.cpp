@@ -29,9 +29,7 @@ struct ScriptCase {
 
 // Coordinates and times are exact in binary so positions compare exactly.
 const ScriptCase kScripts[] = {
-    {"before the first step nothing is pressed",
-     "1:10,20",
-     {{0.0, false, false, {0, 0}}, {0.5, false, false, {0, 0}}}},
+    {"before the first step nothing is pressed", "1:10,20", {{0.0, false, false, {0, 0}}, {0.5, false, false, {0, 0}}}},
     {"press is reported on the first sample at or after it, once",
      "1:10,20",
      {{1.0, true, true, {10, 20}}, {1.5, false, true, {10, 20}}, {9.0, false, true, {10, 20}}}},
@@ -40,8 +38,11 @@ const ScriptCase kScripts[] = {
      {{0.0, false, false, {0, 0}}, {0.5, true, true, {10, 20}}}},
     {"hold moves linearly between held steps",
      "0:0,0;1:100,-40;3:100,0",
-     {{0.0, true, true, {0, 0}}, {0.25, false, true, {25, -10}}, {1.0, false, true, {100, -40}},
-      {2.5, false, true, {100, -10}}, {5.0, false, true, {100, 0}}}},
+     {{0.0, true, true, {0, 0}},
+      {0.25, false, true, {25, -10}},
+      {1.0, false, true, {100, -40}},
+      {2.5, false, true, {100, -10}},
+      {5.0, false, true, {100, 0}}}},
     {"no movement toward a release",
      "0:0,0;1:up",
      {{0.0, true, true, {0, 0}}, {0.5, false, true, {0, 0}}, {1.0, false, false, {0, 0}}}},
@@ -56,8 +57,11 @@ const ScriptCase kScripts[] = {
      {{1.0, true, false, {30, 40}}, {2.0, false, false, {30, 40}}}},
     {"second press after release is reported again",
      "0:1,1;1:up;2:5,5;3:up",
-     {{0.0, true, true, {1, 1}}, {1.0, false, false, {1, 1}}, {2.0, true, true, {5, 5}},
-      {2.5, false, true, {5, 5}}, {3.0, false, false, {5, 5}}}},
+     {{0.0, true, true, {1, 1}},
+      {1.0, false, false, {1, 1}},
+      {2.0, true, true, {5, 5}},
+      {2.5, false, true, {5, 5}},
+      {3.0, false, false, {5, 5}}}},
     {"skipped frames over a release and a new press give one press, still held",
      "0:1,1;1:up;2:5,5;4:9,5",
      {{0.0, true, true, {1, 1}}, {3.0, true, true, {7, 5}}}},
@@ -141,9 +145,14 @@ TEST(ScriptedPointerParse, LineEndsSeparateStepsAndAFinalSeparatorEndsNone) {
     // Each is the script "0:1,2;0.5:3,4;1:up", as typed, saved by an editor, or
     // written on another system.
     const char* forms[] = {
-        "0:1,2;0.5:3,4;1:up",       "0:1,2;0.5:3,4;1:up;",         "0:1,2\n0.5:3,4\n1:up\n",
-        "0:1,2\r\n0.5:3,4\r\n1:up\r\n", "0:1,2;\r\n0.5:3,4;\r\n1:up;\r\n", "\n\n0:1,2\n\n0.5:3,4;1:up\n\n",
-        "0:1,2\r0.5:3,4\r1:up",     " 0:1,2 ; \t\n 0.5:3,4 ;1:up ; ",
+        "0:1,2;0.5:3,4;1:up",
+        "0:1,2;0.5:3,4;1:up;",
+        "0:1,2\n0.5:3,4\n1:up\n",
+        "0:1,2\r\n0.5:3,4\r\n1:up\r\n",
+        "0:1,2;\r\n0.5:3,4;\r\n1:up;\r\n",
+        "\n\n0:1,2\n\n0.5:3,4;1:up\n\n",
+        "0:1,2\r0.5:3,4\r1:up",
+        " 0:1,2 ; \t\n 0.5:3,4 ;1:up ; ",
     };
     for (const char* text : forms) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));

@@ -26,10 +26,14 @@ TEST(SettingsOverlay, APinnedKeyNeverReachesThePlayersStoreOtherKeysDo) {
     };
     const Step steps[] = {
         {"the chosen level is read", [](SettingsOverlay&) {}, 0, 7, 40},
-        {"a win moves the chosen level on", [](SettingsOverlay& s) { s.SetInt("CurrentLevel", s.GetInt("CurrentLevel") + 1); }, 1, 7, 40},
-        {"coins earned are the player's", [](SettingsOverlay& s) { s.SetInt("Coins", s.GetInt("Coins") + 7); }, 1, 7, 47},
-        {"a text write of the pinned key stays here too", [](SettingsOverlay& s) { s.SetString("CurrentLevel", "x"); }, -1, 7, 47},
-        {"deleting it reads the default, the player's stays", [](SettingsOverlay& s) { s.DeleteKey("CurrentLevel"); }, -1, 7, 47},
+        {"a win moves the chosen level on",
+         [](SettingsOverlay& s) { s.SetInt("CurrentLevel", s.GetInt("CurrentLevel") + 1); }, 1, 7, 40},
+        {"coins earned are the player's", [](SettingsOverlay& s) { s.SetInt("Coins", s.GetInt("Coins") + 7); }, 1, 7,
+         47},
+        {"a text write of the pinned key stays here too", [](SettingsOverlay& s) { s.SetString("CurrentLevel", "x"); },
+         -1, 7, 47},
+        {"deleting it reads the default, the player's stays", [](SettingsOverlay& s) { s.DeleteKey("CurrentLevel"); },
+         -1, 7, 47},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

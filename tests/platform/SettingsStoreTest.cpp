@@ -31,20 +31,18 @@ namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path = dir / "settings.json";
-    }
+    void SetUp() override { path = dir / "settings.json"; }
 
-    void WriteRaw(const fs::path& where, const std::string& bytes) {
-        std::ofstream(where, std::ios::binary) << bytes;
-    }
+    void WriteRaw(const fs::path& where, const std::string& bytes) { std::ofstream(where, std::ios::binary) << bytes; }
     std::string ReadRaw(const fs::path& where) {
         std::string error;
         return Platform::Files::ReadAll(where, &error).value_or("<unreadable: " + error + ">");
     }
     nlohmann::json ReadJson(const fs::path& where) { return nlohmann::json::parse(ReadRaw(where)); }
 
-    std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+    std::size_t LineCount(const std::string& text) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
 
     TestSupport::TempDir temp{"settings"};
     fs::path dir = temp.Path();
@@ -80,8 +78,8 @@ TEST_F(SettingsFile, WrongTypeReadsGiveTheDefault) {
     MemorySettingsStore memory;
     std::ostringstream diagnostics;
     JsonSettingsStore json(path, diagnostics);
-    for (Platform::ISettingsStore* store : {static_cast<Platform::ISettingsStore*>(&memory),
-                                            static_cast<Platform::ISettingsStore*>(&json)}) {
+    for (Platform::ISettingsStore* store :
+         {static_cast<Platform::ISettingsStore*>(&memory), static_cast<Platform::ISettingsStore*>(&json)}) {
         store->SetInt("number", 5);
         store->SetString("text", "5");
         EXPECT_EQ(store->GetString("number", "dflt"), "dflt");
@@ -121,12 +119,18 @@ TEST_F(SettingsFile, InvalidUtf8IsSavedWithReplacementCharacters) {
     {
         JsonSettingsStore store(path, diagnostics);
         store.SetInt("kept", 3);
-        EXPECT_NO_THROW(store.SetString("name", "a\xFF" "b"));
-        EXPECT_EQ(store.GetString("name"), "a\xFF" "b");
+        EXPECT_NO_THROW(store.SetString("name",
+                                        "a\xFF"
+                                        "b"));
+        EXPECT_EQ(store.GetString("name"),
+                  "a\xFF"
+                  "b");
     }
     EXPECT_EQ(diagnostics.str(), "");
     JsonSettingsStore reopened(path, diagnostics);
-    EXPECT_EQ(reopened.GetString("name"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(reopened.GetString("name"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(reopened.GetInt("kept"), 3);
 }
 
@@ -206,7 +210,8 @@ TEST_F(SettingsFile, EveryCorruptFileIsKeptUpToABound) {
         EXPECT_EQ(LineCount(diagnostics.str()), 1u) << diagnostics.str();
     }
     const auto kept = [&](int n) { return dir / ("settings.json.corrupt" + (n ? "." + std::to_string(n) : "")); };
-    for (int n = 0; n + 1 < JsonSettingsStore::kKeptCopies; ++n) EXPECT_EQ(ReadRaw(kept(n)), "bad " + std::to_string(n));
+    for (int n = 0; n + 1 < JsonSettingsStore::kKeptCopies; ++n)
+        EXPECT_EQ(ReadRaw(kept(n)), "bad " + std::to_string(n));
     EXPECT_EQ(ReadRaw(kept(JsonSettingsStore::kKeptCopies - 1)), "bad " + std::to_string(files - 1));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), JsonSettingsStore::kKeptCopies);
 }
@@ -268,10 +273,12 @@ TEST_F(SettingsFile, APathThatIsNotAFileIsRefusedAndLeftAlone) {
         {"directory", [](const fs::path& p) { fs::create_directories(p / "child"); }, "is a directory"},
         {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
         {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, "is a device"},
-        {"link to a directory", [](const fs::path& p) {
+        {"link to a directory",
+         [](const fs::path& p) {
              fs::create_directory(p.string() + ".target");
              fs::create_symlink(p.string() + ".target", p);
-         }, "is a directory"},
+         },
+         "is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +343,8 @@ TEST_F(SettingsFile, SavesKeepTheFilePermissions) {
         if (c.saved) {
             EXPECT_EQ(diagnostics.str(), "");
         } else {
-            EXPECT_EQ(diagnostics.str(), "settings not saved: cannot replace " + path.string() +
-                                             ": the file is read-only\n");
+            EXPECT_EQ(diagnostics.str(),
+                      "settings not saved: cannot replace " + path.string() + ": the file is read-only\n");
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 1) << "no temporary left";
     }

@@ -18,11 +18,15 @@ TEST(Utf8, CountsAndCutsByCodePoint) {
         {"ÉÉÉÉ", true, 4, "ÉÉÉ"},
         {"日本語です", true, 5, "日本語"},
         {"🙂🙂🙂🙂", true, 4, "🙂🙂🙂"},
-        {"a\xff" "bc", false, 4, "a\xff" "b"},          // a stray byte counts as one
-        {"\xC0\xAF", false, 2, "\xC0\xAF"},             // overlong '/'
-        {"\xED\xA0\x80", false, 3, "\xED\xA0\x80"},     // a surrogate
+        {"a\xff"
+         "bc",
+         false, 4,
+         "a\xff"
+         "b"},                                           // a stray byte counts as one
+        {"\xC0\xAF", false, 2, "\xC0\xAF"},              // overlong '/'
+        {"\xED\xA0\x80", false, 3, "\xED\xA0\x80"},      // a surrogate
         {"\xF4\x90\x80\x80", false, 4, "\xF4\x90\x80"},  // past U+10FFFF
-        {"ab\xE2\x82", false, 4, "ab\xE2"},             // cut short at the end
+        {"ab\xE2\x82", false, 4, "ab\xE2"},              // cut short at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -34,7 +38,10 @@ TEST(Utf8, CountsAndCutsByCodePoint) {
             EXPECT_EQ(Utf8::Sanitize(c.text), c.text);
         }
     }
-    EXPECT_EQ(Utf8::Sanitize("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf8::Sanitize("a\xff"
+                             "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf8::DropLast("Zoë"), "Zo");
     EXPECT_EQ(Utf8::DropLast("🙂"), "");
     EXPECT_EQ(Utf8::DropLast(""), "");
@@ -62,8 +69,10 @@ TEST(Utf8, CodePointsComeOutAndGoBackAsTheyWere) {
 }
 
 TEST(Utf8, WhatIsNotUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(Utf8::Decode("a\xFF" "b"), U"a\uFFFDb");
-    EXPECT_EQ(Utf8::Decode("\xC3"), U"\uFFFD");           // cut short
+    EXPECT_EQ(Utf8::Decode("a\xFF"
+                           "b"),
+              U"a\uFFFDb");
+    EXPECT_EQ(Utf8::Decode("\xC3"), U"\uFFFD");                      // cut short
     EXPECT_EQ(Utf8::Decode("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD");  // a surrogate
     EXPECT_EQ(Utf8::Encode(0xD800), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf8::Encode(0x110000), "\xEF\xBF\xBD");

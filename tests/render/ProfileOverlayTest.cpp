@@ -80,6 +80,6 @@ TEST(ProfileOverlay, ShowsItsFiguresOverTheGameInTheTopLeftCorner) {
             brightHidden += b > 215;
         }
     const int pixels = (kCorner - 8) * (kCorner - 8);
-    EXPECT_GT(changed, pixels / 3);                // a dark box over the corner
+    EXPECT_GT(changed, pixels / 3);              // a dark box over the corner
     EXPECT_GT(brightShown, brightHidden + 150);  // with light text in it
 }

@@ -46,9 +46,12 @@ Hsv ToHsv(Rgb c) {
     const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
     Hsv out{0, hi > 0 ? d / hi : 0, hi};
     if (d <= 0) return out;
-    if (hi == r) out.h = 60 * std::fmod((g - b) / d, 6.0f);
-    else if (hi == g) out.h = 60 * ((b - r) / d + 2);
-    else out.h = 60 * ((r - g) / d + 4);
+    if (hi == r)
+        out.h = 60 * std::fmod((g - b) / d, 6.0f);
+    else if (hi == g)
+        out.h = 60 * ((b - r) / d + 2);
+    else
+        out.h = 60 * ((r - g) / d + 4);
     if (out.h < 0) out.h += 360;
     return out;
 }
@@ -286,8 +289,7 @@ TEST_F(ScreenshotTest, BadRequestsAndBadDataAreRefusedWithTheReason) {
         {"time and frames", "--scene game --at 5 --frames 3 --size 64x64", 2, "excludes"},
         {"an event on the menu", "--at fight --size 64x64", 2, "--scene game"},
         // Level 1 at seed 3 is won at about 50 s: no loss to show.
-        {"an event that never comes", "--scene game --level 0 --seed 3 --autoplay --at lose --size 64x64", 1,
-         "won at"},
+        {"an event that never comes", "--scene game --level 0 --seed 3 --autoplay --at lose --size 64x64", 1, "won at"},
     };
     for (const Case& c : cases) {
         const Shot shot = Take(c.name, c.args);
@@ -303,7 +305,8 @@ TEST_F(ScreenshotTest, AutoplayPlaysThePicturedMatchAsAHeadlessRunDoes) {
     const Shot idle = Take("idle", match);
     ASSERT_EQ(played.status, 0) << played.errors;
     ASSERT_EQ(idle.status, 0) << idle.errors;
-    EXPECT_GT(Changed(played.picture, idle.picture), 0.05) << "the bot's match should look unlike a crowd left standing";
+    EXPECT_GT(Changed(played.picture, idle.picture), 0.05)
+        << "the bot's match should look unlike a crowd left standing";
     EXPECT_NEAR(played.report["gameSeconds"].get<double>(), 20, 1.0 / 60);
 
     const std::string cmd = std::string(THRONG_BINARY) + " --headless --autoplay --level 0 --seed 3 --frames " +
@@ -358,7 +361,8 @@ TEST_F(ScreenshotTest, TheLeaderboardStandsOnItsOwnPanelInTheCornerAndEveryRowRe
         const char* size;
     };
     for (const Case& c : {Case{"390x844"}, Case{"1280x720"}}) {
-        const Shot shot = Take(std::string("board") + c.size, std::string("--scene game --level 1 --seed 2 --frames 900 --size ") + c.size);
+        const Shot shot = Take(std::string("board") + c.size,
+                               std::string("--scene game --level 1 --seed 2 --frames 900 --size ") + c.size);
         ASSERT_EQ(shot.status, 0) << shot.errors;
         const Picture& p = shot.picture;
         // The board's backing: 420 x 400 of the layout, its centre 300 from the
@@ -371,7 +375,8 @@ TEST_F(ScreenshotTest, TheLeaderboardStandsOnItsOwnPanelInTheCornerAndEveryRowRe
         // Beside it, the arena.
         const Box right{panel.x1 + 6, panel.y0, panel.x1 + 6 + (panel.x1 - panel.x0) / 3, panel.y1};
         const float board = MedianLuminance(p, inner), scene = MedianLuminance(p, right);
-        std::cout << p.width << "x" << p.height << ": board luminance " << board << ", the scene beside it " << scene << "\n";
+        std::cout << p.width << "x" << p.height << ": board luminance " << board << ", the scene beside it " << scene
+                  << "\n";
         EXPECT_GE(Contrast(board, scene), 3.0f) << c.size << ": the panel stands out from the arena";
         // Rows 0 to 4 at (300, -120 - 70 m) under the board at 1790 from the bottom.
         for (int m = 0; m < 5; ++m) {
@@ -382,7 +387,8 @@ TEST_F(ScreenshotTest, TheLeaderboardStandsOnItsOwnPanelInTheCornerAndEveryRowRe
             int top = p.height, bottom = -1;
             for (int y = row.y0; y < row.y1; ++y)
                 for (int x = row.x0; x < row.x1; ++x)
-                    if (Contrast(Luminance(p.At(x, y)), board) >= 1.6f) top = std::min(top, y), bottom = std::max(bottom, y);
+                    if (Contrast(Luminance(p.At(x, y)), board) >= 1.6f)
+                        top = std::min(top, y), bottom = std::max(bottom, y);
             std::cout << "  row " << m << ": " << bottom - top + 1 << " pixels tall\n";
             EXPECT_GE(bottom - top + 1, 12) << c.size << ": row " << m << " is text 12 pixels tall";
         }
@@ -410,8 +416,9 @@ TEST_F(ScreenshotTest, AResultScreenIsAPanelWithATitleThatReadsOverTheFight) {
         ASSERT_NE(at, std::string::npos) << c.screen;
         shown.replace(at, inactive.size(), std::string("\"name\": \"") + c.screen + "\",\n          \"active\": true");
         std::ofstream(data / "scenes" / "game.json", std::ios::trunc) << shown;
-        const Shot shot = Take(std::string("result") + c.screen + c.size,
-                               "--data " + data.string() + " --scene game --level 1 --seed 2 --frames 900 --size " + c.size);
+        const Shot shot =
+            Take(std::string("result") + c.screen + c.size,
+                 "--data " + data.string() + " --scene game --level 1 --seed 2 --frames 900 --size " + c.size);
         ASSERT_EQ(shot.status, 0) << shot.errors;
         const Picture& p = shot.picture;
         const std::string row = std::string(c.screen) + " at " + c.size;
@@ -421,7 +428,8 @@ TEST_F(ScreenshotTest, AResultScreenIsAPanelWithATitleThatReadsOverTheFight) {
         const Box gap = LayoutBox(p, 0.5f, 0.5f, 540, 860, 700, 60);  // between the coins and the button
         const float cardLuminance = MedianLuminance(p, gap);
         const Box outside{0, card.y0, std::max(1, card.x0 - 2), card.y1};
-        std::cout << row << " (" << p.width << "x" << p.height << "): card " << cardLuminance << ", dimmed scene " << MedianLuminance(p, outside) << "\n";
+        std::cout << row << " (" << p.width << "x" << p.height << "): card " << cardLuminance << ", dimmed scene "
+                  << MedianLuminance(p, outside) << "\n";
         EXPECT_LT(cardLuminance, 0.03f) << row << ": a dark card";
         // The title's letters against the card.
         float brightest = 0;
@@ -465,8 +473,8 @@ TEST_F(ScreenshotTest, FromTheHighestFarthestCameraTheTopOfTheScreenShowsLandNot
 
     const Rgb sky{143, 194, 235};  // the sky overhead
     for (const char* level : {"0", "8"}) {
-        const Shot shot = Take(std::string("far") + level,
-                               "--data '" + data.string() + "' --scene game --level " + level + " --frames 30 --size 390x844");
+        const Shot shot = Take(std::string("far") + level, "--data '" + data.string() + "' --scene game --level " +
+                                                               level + " --frames 30 --size 390x844");
         ASSERT_EQ(shot.status, 0) << shot.errors;
         const Picture& p = shot.picture;
         int skyPixels = 0;

@@ -42,9 +42,9 @@ void BuildGameScene(Engine& engine) {
     ObjectRef setup = ConvertedObject(engine, {.name = "GameSetup"});
     auto& values = engine.AddBehaviour<Ecs::GameSetupProvider>(setup).value;
     values.playerNames = {"Brutus", "Cassia", "Darius", "Elva", "Fenn", "Greta", "Hale", "Ivo"};
-    values.colors = {{66, 135, 245, 255}, {231, 76, 60, 255},  {46, 204, 113, 255}, {241, 196, 15, 255},
-                     {155, 89, 182, 255}, {230, 126, 34, 255}, {26, 188, 156, 255}, {236, 64, 122, 255},
-                     {121, 85, 72, 255}};
+    values.colors = {{66, 135, 245, 255}, {231, 76, 60, 255},  {46, 204, 113, 255},
+                     {241, 196, 15, 255}, {155, 89, 182, 255}, {230, 126, 34, 255},
+                     {26, 188, 156, 255}, {236, 64, 122, 255}, {121, 85, 72, 255}};
     ObjectRef ui = engine.CreateObject({.name = "UI"});
     values.gamePlayUI = engine.CreateObject({.name = "HUD", .parent = ui});
     values.winUI = engine.CreateObject({.name = "Win", .parent = ui, .active = false});
@@ -52,7 +52,8 @@ void BuildGameScene(Engine& engine) {
 
     ObjectRef cameraParent = ConvertedObject(engine, {.name = "CameraParent"});
     engine.AddBehaviour<Ecs::CameraParentProvider>(cameraParent).value.transform = TransformRef{cameraParent};
-    ObjectRef camera = ConvertedObject(engine, {.name = "Camera", .parent = cameraParent, .localPosition = {0, 12, -9}});
+    ObjectRef camera =
+        ConvertedObject(engine, {.name = "Camera", .parent = cameraParent, .localPosition = {0, 12, -9}});
     engine.AddBehaviour<Ecs::CameraProvider>(camera).value.transform = TransformRef{camera};
 }
 

@@ -35,11 +35,11 @@ struct CrowdDesc {
     int units = 1;
     int unitType = Ecs::kSword;
     int playerId = 1;
-    bool player = false;                 // the leader carries PlayerTag, otherwise EnemyTag
-    Platform::Vec3 at{0, 0, 0};          // the leader's position
-    Platform::Vec3 direction{0, 0, 0};   // the crowd's heading
-    std::string name;                    // the leader object's; empty: "Player" or "Rival"
-    bool unitEntities = false;           // each unit also an entity with its UnitComponent, listed on the crowd
+    bool player = false;                // the leader carries PlayerTag, otherwise EnemyTag
+    Platform::Vec3 at{0, 0, 0};         // the leader's position
+    Platform::Vec3 direction{0, 0, 0};  // the crowd's heading
+    std::string name;                   // the leader object's; empty: "Player" or "Rival"
+    bool unitEntities = false;          // each unit also an entity with its UnitComponent, listed on the crowd
 };
 
 struct Unit {
@@ -58,8 +58,8 @@ struct Crowd {
 
 struct TestWorldDesc {
     std::uint64_t seed = 1;
-    float frame = 1.0f / 60;      // of Run(), Wait() and Frame() when none is given
-    bool manualPointer = false;   // the engine samples `pointer`; otherwise a test sets engine.pointer itself
+    float frame = 1.0f / 60;     // of Run(), Wait() and Frame() when none is given
+    bool manualPointer = false;  // the engine samples `pointer`; otherwise a test sets engine.pointer itself
 };
 
 class TestWorld {

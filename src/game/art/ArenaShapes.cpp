@@ -76,7 +76,8 @@ void Floor(MeshBuilder& b, const GroundLook& look) {
     auto paint = [&](int i, int k) { return Fixed(Shade(look.floor, FloorShade(look, at(i), at(k)) / mean, kGrain)); };
     for (int i = 0; i < kCells; ++i)
         for (int k = 0; k < kCells; ++k) {
-            const Vec3 corners[] = {{at(i), 0, at(k)}, {at(i), 0, at(k + 1)}, {at(i + 1), 0, at(k + 1)}, {at(i + 1), 0, at(k)}};
+            const Vec3 corners[] = {
+                {at(i), 0, at(k)}, {at(i), 0, at(k + 1)}, {at(i + 1), 0, at(k + 1)}, {at(i + 1), 0, at(k)}};
             const Paint paints[] = {paint(i, k), paint(i, k + 1), paint(i + 1, k + 1), paint(i + 1, k)};
             b.Face(corners, paints);
         }
@@ -103,14 +104,16 @@ void Wall(MeshBuilder& b, const GroundLook& look, float thickness) {
             const float proud = n % 3 == 0 ? thickness * 0.06f : 0;
             b.Box({a, kFooting, z0 - proud}, {a + length - joint, kHeight, z1 + proud}, Fixed(stone));
         }
-        b.Box({x0, kHeight, z0 - thickness * 0.1f}, {x1, kHeight + kCapHeight, z1 + thickness * 0.1f}, Fixed(Shade(look.cap, 0.8f)), &cap);
+        b.Box({x0, kHeight, z0 - thickness * 0.1f}, {x1, kHeight + kCapHeight, z1 + thickness * 0.1f},
+              Fixed(Shade(look.cap, 0.8f)), &cap);
         for (int q = 0; q <= 4; ++q) {
             const float x = x0 + (x1 - x0) * static_cast<float>(q) / 4;
             const float half = thickness * 0.8f;
             const float lo = std::max(x0, x - half), hi = std::min(x1, x + half);
             b.Box({lo, kFooting, z0 - thickness * 0.3f}, {hi, kPost, z1 + thickness * 0.3f}, Fixed(look.stoneDark));
-            b.Box({lo - thickness * 0.15f, kPost, z0 - thickness * 0.45f}, {hi + thickness * 0.15f, kPost + kCapHeight, z1 + thickness * 0.45f},
-                  Fixed(Shade(look.cap, 0.85f)), &cap);
+            b.Box({lo - thickness * 0.15f, kPost, z0 - thickness * 0.45f},
+                  {hi + thickness * 0.15f, kPost + kCapHeight, z1 + thickness * 0.45f}, Fixed(Shade(look.cap, 0.85f)),
+                  &cap);
         }
     };
     for (float turn : {0.0f, 90.0f, 180.0f, 270.0f}) {
@@ -134,7 +137,8 @@ void Outside(MeshBuilder& b, const GroundLook& look) {
     for (int i = 0; i < kCells; ++i)
         for (int k = 0; k < kCells; ++k) {
             const float x0 = -kReach + step * static_cast<float>(i), z0 = -kReach + step * static_cast<float>(k);
-            const Vec3 corners[] = {{x0, -0.03f, z0}, {x0, -0.03f, z0 + step}, {x0 + step, -0.03f, z0 + step}, {x0 + step, -0.03f, z0}};
+            const Vec3 corners[] = {
+                {x0, -0.03f, z0}, {x0, -0.03f, z0 + step}, {x0 + step, -0.03f, z0 + step}, {x0 + step, -0.03f, z0}};
             const Paint paints[] = {paint(i, k), paint(i, k + 1), paint(i + 1, k + 1), paint(i + 1, k)};
             b.Face(corners, paints);
         }
@@ -192,7 +196,8 @@ void HillRing(MeshBuilder& b, const HillRingShape& ring, Color32 foot, Color32 t
     };
     for (int k = 0; k < ring.segments; ++k) {
         const Vec3 a = point(k, ring.inner, 0), d = point(k + 1, ring.inner, 0);
-        const Vec3 bTop = point(k, ring.RadiusAt(k), ring.CrestAt(k)), cTop = point(k + 1, ring.RadiusAt(k + 1), ring.CrestAt(k + 1));
+        const Vec3 bTop = point(k, ring.RadiusAt(k), ring.CrestAt(k)),
+                   cTop = point(k + 1, ring.RadiusAt(k + 1), ring.CrestAt(k + 1));
         // The slope that faces the arena, and the one behind the crest.
         const Vec3 front[] = {a, d, cTop, bTop};
         const Paint frontPaints[] = {Fixed(foot), Fixed(foot), Fixed(top), Fixed(top)};
@@ -282,14 +287,28 @@ void Disc(MeshBuilder& b) {
 std::vector<ShapeRecipe> ArenaShapes() {
     // The floors' mean colours are those of the checks they replace, (117.5, 183, 88.5) and (203, 186.5, 151):
     // the crowd colours are chosen against them.
-    const GroundLook meadow{{118, 183, 89, 255}, 0.05f, 0.035f, {150, 138, 118, 255}, {118, 108, 96, 255},
-                            {176, 164, 140, 255}, {84, 134, 70, 255}, 1};
-    const GroundLook stone{{203, 187, 151, 255}, 0.035f, 0.0f, {176, 150, 112, 255}, {138, 118, 92, 255},
-                           {214, 196, 160, 255}, {156, 134, 100, 255}, 2};
-    const HillsLook greenHills{{78, 128, 70, 255}, {96, 146, 80, 255}, {124, 150, 138, 255}, {150, 172, 164, 255},
-                               {50, 104, 58, 255}, {104, 72, 46, 255}, false, 3};
-    const HillsLook dryHills{{164, 138, 102, 255}, {186, 160, 120, 255}, {168, 160, 150, 255}, {190, 182, 170, 255},
-                             {140, 120, 96, 255}, {0, 0, 0, 255}, true, 4};
+    const GroundLook meadow{
+        {118, 183, 89, 255}, 0.05f, 0.035f, {150, 138, 118, 255}, {118, 108, 96, 255}, {176, 164, 140, 255},
+        {84, 134, 70, 255},  1};
+    const GroundLook stone{
+        {203, 187, 151, 255}, 0.035f, 0.0f, {176, 150, 112, 255}, {138, 118, 92, 255}, {214, 196, 160, 255},
+        {156, 134, 100, 255}, 2};
+    const HillsLook greenHills{{78, 128, 70, 255},
+                               {96, 146, 80, 255},
+                               {124, 150, 138, 255},
+                               {150, 172, 164, 255},
+                               {50, 104, 58, 255},
+                               {104, 72, 46, 255},
+                               false,
+                               3};
+    const HillsLook dryHills{{164, 138, 102, 255},
+                             {186, 160, 120, 255},
+                             {168, 160, 150, 255},
+                             {190, 182, 170, 255},
+                             {140, 120, 96, 255},
+                             {0, 0, 0, 255},
+                             true,
+                             4};
     return {
         {"groundNewbie", [meadow](MeshBuilder& b) { Ground(b, meadow); }},
         {"groundLater", [stone](MeshBuilder& b) { Ground(b, stone); }},

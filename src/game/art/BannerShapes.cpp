@@ -60,8 +60,8 @@ std::vector<Vec2> BannerOutline(const std::string& kind) {
     if (kind == "diamond") return {{0, c.y - 0.12f}, {0.1f, c.y}, {0, c.y + 0.12f}, {-0.1f, c.y}};
     if (kind == "cross") {
         const float w = 0.035f, r = 0.1f;
-        return {{-w, c.y - r}, {w, c.y - r}, {w, c.y - w}, {r, c.y - w}, {r, c.y + w}, {w, c.y + w},
-                {w, c.y + r}, {-w, c.y + r}, {-w, c.y + w}, {-r, c.y + w}, {-r, c.y - w}, {-w, c.y - w}};
+        return {{-w, c.y - r}, {w, c.y - r},  {w, c.y - w},  {r, c.y - w},  {r, c.y + w},  {w, c.y + w},
+                {w, c.y + r},  {-w, c.y + r}, {-w, c.y + w}, {-r, c.y + w}, {-r, c.y - w}, {-w, c.y - w}};
     }
     // crescent: an outer arc and an inner one, both from the horns round the left
     std::vector<Vec2> out;

@@ -30,8 +30,8 @@ void Coin(MeshBuilder& b, Color32 color, Icon icon) {
 }
 
 void LightningIcon(MeshBuilder& b, const Paint& p) {
-    const Vec2 bolt[] = {{0.022f, 0.085f}, {-0.05f, -0.008f}, {-0.006f, -0.008f}, {-0.024f, -0.085f},
-                         {0.05f, 0.014f}, {0.006f, 0.014f}};
+    const Vec2 bolt[] = {{0.022f, 0.085f},   {-0.05f, -0.008f}, {-0.006f, -0.008f},
+                         {-0.024f, -0.085f}, {0.05f, 0.014f},   {0.006f, 0.014f}};
     b.Extrude(bolt, 0.046f, p, p);
 }
 
@@ -68,15 +68,14 @@ void BowIcon(MeshBuilder& b, const Paint& p) {
 }
 
 void HatIcon(MeshBuilder& b, const Paint& p) {
-    const Vec2 hat[] = {{-0.08f, -0.05f}, {0.08f, -0.05f}, {0.08f, -0.03f}, {0.03f, -0.03f},
-                        {0.025f, 0.04f}, {-0.01f, 0.085f}, {-0.03f, -0.03f}, {-0.08f, -0.03f}};
+    const Vec2 hat[] = {{-0.08f, -0.05f}, {0.08f, -0.05f},  {0.08f, -0.03f},  {0.03f, -0.03f},
+                        {0.025f, 0.04f},  {-0.01f, 0.085f}, {-0.03f, -0.03f}, {-0.08f, -0.03f}};
     b.Extrude(hat, 0.046f, p, p);
 }
 
-
 struct Pickup {
     const char* name;
-    Color32 coin;   // and the glow behind it
+    Color32 coin;  // and the glow behind it
     Icon icon;
     Color32 spark;  // the sparkle's colour as it rises, and as it fades out
     Color32 fade;
@@ -103,9 +102,18 @@ std::vector<ShapeRecipe> PickupShapes() {
 
 void AddPickupEffects(Platform::Render::EffectLibrary& library) {
     for (const Pickup& p : kPickups) {
-        const ParticleLayer sparkle{.motion = Motion::Rise, .count = 10, .duration = 1.0f, .loop = true,
-                                    .from = p.spark, .to = p.fade, .glow = 1, .size0 = 0.04f, .size1 = 0.01f,
-                                    .speed = 0.3f, .height = 0.05f, .radius = 0.16f};
+        const ParticleLayer sparkle{.motion = Motion::Rise,
+                                    .count = 10,
+                                    .duration = 1.0f,
+                                    .loop = true,
+                                    .from = p.spark,
+                                    .to = p.fade,
+                                    .glow = 1,
+                                    .size0 = 0.04f,
+                                    .size1 = 0.01f,
+                                    .speed = 0.3f,
+                                    .height = 0.05f,
+                                    .radius = 0.16f};
         library.Add(p.name, {{sparkle}});
     }
 }

@@ -149,8 +149,8 @@ void SpeedMark(MeshBuilder& b) {
     const Paint p = Fixed({255, 214, 40, 255}, 1);
     b.Push(At(0, 0.012f, 0) * TurnX(90));
     for (float x : {-0.07f, -0.12f}) {
-        const Vec2 chevron[] = {{x, -0.04f}, {x + 0.02f, -0.04f}, {x + 0.05f, 0.0f}, {x + 0.02f, 0.04f}, {x, 0.04f},
-                                {x + 0.03f, 0.0f}};
+        const Vec2 chevron[] = {{x, -0.04f},        {x + 0.02f, -0.04f}, {x + 0.05f, 0.0f},
+                                {x + 0.02f, 0.04f}, {x, 0.04f},          {x + 0.03f, 0.0f}};
         b.Extrude(chevron, 0.006f, p, p);
     }
     b.Pop();
@@ -169,8 +169,8 @@ void DamageMark(MeshBuilder& b) {
     const Paint p = Fixed({255, 60, 40, 255}, 1);
     b.Push(At(0, 0.31f, 0));
     for (float y : {0.0f, 0.032f}) {
-        const Vec2 chevron[] = {{-0.04f, y}, {0.0f, y + 0.03f}, {0.04f, y}, {0.04f, y + 0.016f}, {0.0f, y + 0.046f},
-                                {-0.04f, y + 0.016f}};
+        const Vec2 chevron[] = {{-0.04f, y},         {0.0f, y + 0.03f},  {0.04f, y},
+                                {0.04f, y + 0.016f}, {0.0f, y + 0.046f}, {-0.04f, y + 0.016f}};
         b.Extrude(chevron, 0.01f, p, p);
     }
     b.Pop();
@@ -223,11 +223,26 @@ std::vector<ShapeRecipe> MarkShapes() {
 std::vector<ShapeRecipe> ShotShapes() {
     return {
         {"arrow", [](MeshBuilder& b) { Arrow(b, kSteel, kWood, kWhite); }},
-        {"arrowMiss", [](MeshBuilder& b) { Arrow(b, {150, 150, 150, 255}, {150, 130, 110, 255}, {190, 190, 190, 255}); }},
-        {"bolt", [](MeshBuilder& b) { Bolt(b, {190, 110, 255, 255}, {240, 200, 255, 255}); }},
-        {"boltMiss", [](MeshBuilder& b) { Bolt(b, {150, 140, 170, 255}, {200, 196, 210, 255}); }},
-        {"slash", [](MeshBuilder& b) { Slash(b, {255, 250, 225, 255}); }},
-        {"slashMiss", [](MeshBuilder& b) { Slash(b, {170, 170, 176, 255}); }},
+        {"arrowMiss",
+         [](MeshBuilder& b) {
+             Arrow(b, {150, 150, 150, 255}, {150, 130, 110, 255}, {190, 190, 190, 255});
+         }},
+        {"bolt",
+         [](MeshBuilder& b) {
+             Bolt(b, {190, 110, 255, 255}, {240, 200, 255, 255});
+         }},
+        {"boltMiss",
+         [](MeshBuilder& b) {
+             Bolt(b, {150, 140, 170, 255}, {200, 196, 210, 255});
+         }},
+        {"slash",
+         [](MeshBuilder& b) {
+             Slash(b, {255, 250, 225, 255});
+         }},
+        {"slashMiss",
+         [](MeshBuilder& b) {
+             Slash(b, {170, 170, 176, 255});
+         }},
     };
 }
 

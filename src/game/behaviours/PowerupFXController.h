@@ -9,8 +9,8 @@ namespace Ecs {
 
 class PowerupFXController : public Platform::BehaviourOf<PowerupFXController> {
 public:
-    float spawnTime = 0.25f;         // seconds before the pick-up can be collected
-    CapsuleColliderRef _collider;    // the pick-up's own capsule, authored off
+    float spawnTime = 0.25f;       // seconds before the pick-up can be collected
+    CapsuleColliderRef _collider;  // the pick-up's own capsule, authored off
 
     static const Platform::OperationTable<PowerupFXController>& Operations();
 

@@ -12,7 +12,7 @@ class UnitParentController;
 
 class TriggerController : public Platform::BehaviourOf<TriggerController> {
 public:
-    Platform::BehaviourRef parent;  // the crowd's UnitParentController, wired when the crowd starts
+    Platform::BehaviourRef parent;   // the crowd's UnitParentController, wired when the crowd starts
     TemplateRef takeSpeedFX;         // shown where a speed pick-up was taken
     TemplateRef takeShieldFX;        // shown where a shield pick-up was taken
     TemplateRef takeDoubleDamageFX;  // shown where a double-damage pick-up was taken

@@ -12,10 +12,12 @@ void UIController::Start() {
     for (ObjectRef ref : e.scene.Objects()) {
         if (e.scene.Get(ref).isTemplate || !e.GetBehaviour<UnitParentController>(ref)) continue;
         e.log().Write("UIController: crowd leader " + std::to_string(index));
-        const ObjectRef label = e.Instantiate(playerNameTextTemplate, {.parent = textParent.object, .worldPose = false});
+        const ObjectRef label =
+            e.Instantiate(playerNameTextTemplate, {.parent = textParent.object, .worldPose = false});
         const ObjectRef text = e.scene.FirstInSubtree(label, &Platform::SceneObject::text);
-        e.log().Write("UIController: label \"" + e.scene.Get(label).name + "\"" +
-                      (text.IsNull() ? std::string(" without text") : " text \"" + e.scene.Get(text).text->text + "\""));
+        e.log().Write(
+            "UIController: label \"" + e.scene.Get(label).name + "\"" +
+            (text.IsNull() ? std::string(" without text") : " text \"" + e.scene.Get(text).text->text + "\""));
         ++index;
     }
 }

@@ -9,9 +9,9 @@ namespace Ecs {
 
 class UnitController : public Platform::BehaviourOf<UnitController> {
 public:
-    int playerId = 0;       // the crowd's id
-    Entity _entity;         // this unit's entity, set when the unit is linked
-    Entity _parentEntity;   // the crowd's leader; set at once for recruits
+    int playerId = 0;      // the crowd's id
+    Entity _entity;        // this unit's entity, set when the unit is linked
+    Entity _parentEntity;  // the crowd's leader; set at once for recruits
 
     static const Platform::OperationTable<UnitController>& Operations();
 

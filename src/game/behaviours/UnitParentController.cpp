@@ -27,13 +27,13 @@ void UnitParentController::Start() {
         if (auto* trigger = e.GetBehaviour<TriggerController>(_trigger.object)) trigger->parent = self();
     // Both colliders are authored off, so a new crowd touches nothing in its first 0.2 s.
     e.Invoke(self(), "EnableCollider", 0.2f);
-    if (!spawnEffect.IsNull())
-        e.Instantiate(spawnEffect, {.position = e.scene.WorldPosition(object()) + fxOffset});
+    if (!spawnEffect.IsNull()) e.Instantiate(spawnEffect, {.position = e.scene.WorldPosition(object()) + fxOffset});
 }
 
 void UnitParentController::EnableCollider() {
     Platform::Scene& scene = engine().scene;
-    if (scene.Exists(_collider) && scene.Get(_collider.object).capsule) scene.Get(_collider.object).capsule->enabled = true;
+    if (scene.Exists(_collider) && scene.Get(_collider.object).capsule)
+        scene.Get(_collider.object).capsule->enabled = true;
     if (scene.Exists(_trigger) && scene.Get(_trigger.object).sphere) scene.Get(_trigger.object).sphere->enabled = true;
 }
 

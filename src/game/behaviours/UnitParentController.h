@@ -21,8 +21,8 @@ public:
     TemplateRef spawnEffect;       // shown where the crowd appears
     Vec3 fxOffset{0, 0.15f, 0};
 
-    Entity _entity;          // the leader's entity, set when the crowd is initialised
-    std::string playerName;  // the crowd's display name
+    Entity _entity;              // the leader's entity, set when the crowd is initialised
+    std::string playerName;      // the crowd's display name
     float speedTime = 5;         // seconds of a speed boost
     float shieldTime = 7;        // seconds of a shield
     float doubleDamageTime = 5;  // seconds of double damage

@@ -29,8 +29,8 @@ struct TransformComponent {
 THRONG_REFLECT(TransformComponent, transform)
 
 struct TextComponent {
-    ObjectRef textObject;              // floating name label
-    ObjectRef boardObject;             // leaderboard row
+    ObjectRef textObject;   // floating name label
+    ObjectRef boardObject;  // leaderboard row
     TextLabelRef playerNameText;
     TextLabelRef playerNameBoardText;
     int playerId = 0;
@@ -39,10 +39,10 @@ struct TextComponent {
 THRONG_REFLECT(TextComponent, textObject, boardObject, playerNameText, playerNameBoardText, playerId, playerName)
 
 struct ProjectileComponent {
-    int playerId = 0;          // the firing crowd
-    float speed = 0;           // world units per second
-    float radius = 0;          // hit radius
-    float lifeTime = 0;        // seconds of flight left
+    int playerId = 0;    // the firing crowd
+    float speed = 0;     // world units per second
+    float radius = 0;    // hit radius
+    float lifeTime = 0;  // seconds of flight left
     TransformRef transform;
     TemplateRef impactEffect;  // effect made at impact
 };

@@ -44,17 +44,17 @@ THRONG_REFLECT(AttackEvent, attackEntity, distance, isNeutralAttack)
 // Own entity.
 struct DealDamageEvent {
     int damage = 0;
-    int entityId = 0;        // the attacker's crowd id
-    float range = 0;         // attack distance
+    int entityId = 0;  // the attacker's crowd id
+    float range = 0;   // attack distance
     Entity entityToAttack;
-    Entity parentEntity;     // the attacker's leader
+    Entity parentEntity;  // the attacker's leader
     bool isNeutralAttack = false;
 };
 THRONG_REFLECT(DealDamageEvent, damage, entityId, range, entityToAttack, parentEntity, isNeutralAttack)
 
 struct DeathEvent {
-    int playerId = 0;        // the killer's crowd id
-    float range = 0;         // distance of the killing attack
+    int playerId = 0;  // the killer's crowd id
+    float range = 0;   // distance of the killing attack
     bool isNeutralDeath = false;
 };
 THRONG_REFLECT(DeathEvent, playerId, range, isNeutralDeath)

@@ -19,9 +19,9 @@ THRONG_REFLECT(EnemyTag, sceneObject)
 // A recruitable neutral, or a power-up carrier when it also has HealthComponent.
 struct NeutralTag {
     ObjectRef sceneObject;
-    float speed = 0;             // walking speed, world units per second
-    float time = 0;              // seconds left on the current heading
-    Vec3 direction{0, 0, 0};     // heading, y = 0
+    float speed = 0;          // walking speed, world units per second
+    float time = 0;           // seconds left on the current heading
+    Vec3 direction{0, 0, 0};  // heading, y = 0
 };
 THRONG_REFLECT(NeutralTag, sceneObject, speed, time, direction)
 

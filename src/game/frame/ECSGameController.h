@@ -18,7 +18,8 @@ public:
 
     ECSGameController() = default;
     // A copy made from a template starts with no simulation of its own.
-    ECSGameController(const ECSGameController& other) : BehaviourOf(other), isSystemsDestroyed(other.isSystemsDestroyed) {}
+    ECSGameController(const ECSGameController& other)
+        : BehaviourOf(other), isSystemsDestroyed(other.isSystemsDestroyed) {}
 
     static const Platform::OperationTable<ECSGameController>& Operations();
 

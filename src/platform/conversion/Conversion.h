@@ -50,7 +50,7 @@ public:
 
     void AddTo(EcsWorld& world, Entity entity) const override { world.Get<Record>(entity) = value; }
     void VisitFields(FieldVisitor& visitor) override {
-        if constexpr (requires(Record& r) { Reflect(r, visitor); }) Reflect(value, visitor);
+        if constexpr (requires(Record & r) { Reflect(r, visitor); }) Reflect(value, visitor);
     }
 };
 

@@ -33,7 +33,9 @@ constexpr std::string_view PrettyTypeName() {
 // Ids are handed out on first use; they index the world's pools and masks.
 namespace detail {
 template <class T>
-[[gnu::noinline]] RecordTypeId RegisterRecordType() { return NextRecordTypeId(PrettyTypeName<T>()); }
+[[gnu::noinline]] RecordTypeId RegisterRecordType() {
+    return NextRecordTypeId(PrettyTypeName<T>());
+}
 }  // namespace detail
 template <class T>
 inline RecordTypeId RecordType() {

@@ -31,8 +31,8 @@ namespace detail {
 RecordTypeId NextRecordTypeId(std::string_view name) {
     auto& names = RecordTypes().names;
     if (names.size() >= kMaxRecordTypes)
-        throw std::logic_error("too many record types (limit " + std::to_string(kMaxRecordTypes) + "): " +
-                               std::string(name));
+        throw std::logic_error("too many record types (limit " + std::to_string(kMaxRecordTypes) +
+                               "): " + std::string(name));
     names.emplace_back(name);
     return static_cast<RecordTypeId>(names.size() - 1);
 }

@@ -40,7 +40,8 @@ public:
 
     Entity NewEntity();
     bool IsAlive(const Entity& e) const {
-        return e.world == id_ && e.index < generation_.size() && alive_[e.index] && generation_[e.index] == e.generation;
+        return e.world == id_ && e.index < generation_.size() && alive_[e.index] &&
+               generation_[e.index] == e.generation;
     }
     void Destroy(const Entity& e);
 
@@ -137,7 +138,7 @@ private:
     std::vector<std::unique_ptr<EcsPoolBase>> pools_;
     std::vector<std::unique_ptr<EcsFilter>> filters_;
     std::vector<std::vector<EcsFilter*>> filtersByType_;  // filters whose masks name the type
-    std::vector<EcsFilter*> touched_;  // scratch for Destroy: each filter refreshed once
+    std::vector<EcsFilter*> touched_;                     // scratch for Destroy: each filter refreshed once
 };
 
 }  // namespace Platform

@@ -164,8 +164,8 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(p.line);
     glDeleteProgram(p.ui);
     glDeleteProgram(p.sky);
-    const GLuint buffers[] = {p.shapeVertices, p.shapeIndices, p.instances, p.spriteCorners,
-                              p.sprites, p.lines, p.uiCorners, p.uiQuads, p.skyCorners};
+    const GLuint buffers[] = {p.shapeVertices, p.shapeIndices, p.instances, p.spriteCorners, p.sprites,
+                              p.lines,         p.uiCorners,    p.uiQuads,   p.skyCorners};
     glDeleteBuffers(9, buffers);
     const GLuint vaos[] = {p.meshVao, p.spriteVao, p.lineVao, p.uiVao, p.skyVao};
     glDeleteVertexArrays(5, vaos);
@@ -189,14 +189,15 @@ void GlRenderer::UploadShapes() {
     Programs& p = *p_;
     glBindVertexArray(p.meshVao);
     glBindBuffer(GL_ARRAY_BUFFER, p.shapeVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
     Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, position), 0);
     Attribute(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offsetof(Vertex, normal), 0);
     Attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offsetof(Vertex, color), 0);
     Attribute(3, 2, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offsetof(Vertex, tint), 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.shapeIndices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
 }
 
@@ -257,15 +258,17 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
             for (const Render::MeshBatch& b : list.batches) {
                 const std::size_t at = b.first * sizeof(MeshInstance);
                 for (GLuint k = 0; k < 4; ++k)
-                    Attribute(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, model) + k * 16, 1);
+                    Attribute(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              at + offsetof(MeshInstance, model) + k * 16, 1);
                 Attribute(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, color), 1);
                 Attribute(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, flash), 1);
                 // The view is left-handed, so outward faces reach the screen clockwise;
                 // a mirrored instance turns them round once more.
                 glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-                glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(shapeIndexCount_[b.shape]), GL_UNSIGNED_INT,
-                                        reinterpret_cast<const void*>(shapeFirstIndex_[b.shape] * sizeof(std::uint32_t)),
-                                        static_cast<GLsizei>(b.count));
+                glDrawElementsInstanced(
+                    GL_TRIANGLES, static_cast<GLsizei>(shapeIndexCount_[b.shape]), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(shapeFirstIndex_[b.shape] * sizeof(std::uint32_t)),
+                    static_cast<GLsizei>(b.count));
                 ++stats_.drawCalls;
                 stats_.triangles += shapeIndexCount_[b.shape] / 3 * b.count;
             }

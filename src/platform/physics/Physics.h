@@ -54,9 +54,9 @@ struct ColliderId {
 
 struct ContactSide {
     ColliderId collider;
-    ObjectRef object;    // carries the collider
-    ObjectRef body;      // the owning body when it is another object; else none
-    std::string tag;     // of object, when the contact opened
+    ObjectRef object;  // carries the collider
+    ObjectRef body;    // the owning body when it is another object; else none
+    std::string tag;   // of object, when the contact opened
     std::string layer;
 };
 
@@ -95,8 +95,7 @@ public:
     // Which objects are on a layer is looked up once per frame, and again after
     // objects are created: an object moved onto the layer in mid-frame is
     // found from the next frame on (one moved off it is left out at once).
-    std::vector<Hit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
-                                   const std::string& layer);
+    std::vector<Hit> SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance, const std::string& layer);
 
     // The contacts open after the last step, in delivery order.
     const std::vector<Contact>& OpenContacts() const { return open_; }
@@ -149,8 +148,8 @@ private:
     int listenerId_ = 0;
     std::vector<Tracked> tracked_;  // every scene object that may carry a collider, by serial
     bool trackedSorted_ = true;
-    std::uint64_t trackedVersion_ = 0;  // bumped when an object is tracked
-    std::vector<LayerMembers> layers_;  // the casts' layers, a handful
+    std::uint64_t trackedVersion_ = 0;   // bumped when an object is tracked
+    std::vector<LayerMembers> layers_;   // the casts' layers, a handful
     std::vector<Placement> placements_;  // by object index, valid when stamped with pass_
     std::uint64_t pass_ = 0;
     std::vector<Collider> colliders_;  // this step's, sorted by id

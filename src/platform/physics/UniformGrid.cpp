@@ -35,8 +35,8 @@ std::uint32_t BucketOf(std::uint64_t cell, int bucketBits) {
 }
 
 bool BoxesTouch(const Aabb& p, const Aabb& q) {
-    return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y &&
-           p.min.z <= q.max.z && q.min.z <= p.max.z;
+    return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y && p.min.z <= q.max.z &&
+           q.min.z <= p.max.z;
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ void UniformGrid::FindPairs(const std::vector<Aabb>& boxes, const std::vector<st
         const CellCoord lo = CellOf(boxes[i].min, inverseCell);
         const CellCoord hi = CellOf(boxes[i].max, inverseCell);
         firstCells_[i] = lo;
-        const std::uint64_t cells = std::uint64_t(hi.x - lo.x + 1) * std::uint64_t(hi.y - lo.y + 1) *
-                                    std::uint64_t(hi.z - lo.z + 1);
+        const std::uint64_t cells =
+            std::uint64_t(hi.x - lo.x + 1) * std::uint64_t(hi.y - lo.y + 1) * std::uint64_t(hi.z - lo.z + 1);
         if (cells > kMaxCellsPerBox) {
             oversized_.push_back(i);
             continue;

@@ -22,8 +22,8 @@ struct Draws {
 };
 
 Draws DrawsFor(std::uint64_t seed, int layer, int particle) {
-    std::uint64_t h = Mix(seed * 0x100000001B3ull + static_cast<std::uint64_t>(layer) * 7919u +
-                          static_cast<std::uint64_t>(particle));
+    std::uint64_t h =
+        Mix(seed * 0x100000001B3ull + static_cast<std::uint64_t>(layer) * 7919u + static_cast<std::uint64_t>(particle));
     Draws d{};
     for (float& v : d.r) {
         v = static_cast<float>(h & 0xFFFF) / 65535.0f;
@@ -51,7 +51,8 @@ void EmitLayers(std::span<const ParticleLayer> layers, float time, const Mat4& w
             float t;
             if (layer.loop) {
                 // Spread over the cycle so a looping effect never pulses as one.
-                t = std::fmod(time + layer.duration * (static_cast<float>(i) + d.r[0]) / static_cast<float>(layer.count),
+                t = std::fmod(time +
+                                  layer.duration * (static_cast<float>(i) + d.r[0]) / static_cast<float>(layer.count),
                               layer.duration);
             } else {
                 t = time - layer.stagger * d.r[3];
@@ -70,11 +71,14 @@ void EmitLayers(std::span<const ParticleLayer> layers, float time, const Mat4& w
                     break;
                 }
                 case ParticleMotion::Rise:
-                    local += Vec3(std::cos(a) * layer.radius * d.r[2], layer.speed * t, std::sin(a) * layer.radius * d.r[2]);
+                    local +=
+                        Vec3(std::cos(a) * layer.radius * d.r[2], layer.speed * t, std::sin(a) * layer.radius * d.r[2]);
                     break;
                 case ParticleMotion::Orbit: {
-                    const float turn = 2 * kPi * (static_cast<float>(i) / static_cast<float>(layer.count) + layer.speed * time);
-                    local += Vec3(std::cos(turn) * layer.radius, 0.03f * std::sin(turn * 3 + a), std::sin(turn) * layer.radius);
+                    const float turn =
+                        2 * kPi * (static_cast<float>(i) / static_cast<float>(layer.count) + layer.speed * time);
+                    local += Vec3(std::cos(turn) * layer.radius, 0.03f * std::sin(turn * 3 + a),
+                                  std::sin(turn) * layer.radius);
                     break;
                 }
                 case ParticleMotion::Ring: {

@@ -47,16 +47,16 @@ enum class ParticleMotion {
 struct ParticleLayer {
     ParticleMotion motion = ParticleMotion::Burst;
     int count = 8;
-    float duration = 1;   // seconds one particle lives
+    float duration = 1;  // seconds one particle lives
     bool loop = false;
     Color32 from{255, 255, 255, 255}, to{255, 255, 255, 255};
-    float glow = 0;       // 1: adds light; 0: covers
+    float glow = 0;  // 1: adds light; 0: covers
     float size0 = 0.05f, size1 = 0.02f;
-    float speed = 1;      // world units per second (Orbit: turns per second)
-    float gravity = 0;    // world units per second squared, downwards
-    float height = 0.05f; // above the object's origin
+    float speed = 1;       // world units per second (Orbit: turns per second)
+    float gravity = 0;     // world units per second squared, downwards
+    float height = 0.05f;  // above the object's origin
     float radius = 0.1f;
-    float stagger = 0;    // one-shot: particles start over this many seconds
+    float stagger = 0;  // one-shot: particles start over this many seconds
 };
 
 struct EffectRecipe {

@@ -38,7 +38,7 @@ bool TablesInside(const std::vector<unsigned char>& b) {
 struct Font::State {
     std::vector<unsigned char> bytes;
     stbtt_fontinfo info{};
-    float scale = 1;  // font units to atlas texels
+    float scale = 1;       // font units to atlas texels
     float unitsPerEm = 1;  // font units per em of the layout
 };
 
@@ -143,7 +143,8 @@ float Font::Kerning(const Glyph& left, const Glyph& right) const {
     return static_cast<float>(stbtt_GetGlyphKernAdvance(&state_->info, left.index, right.index)) / state_->unitsPerEm;
 }
 
-Vec2 LayoutText(Font& font, std::string_view utf8, float pixels, Vec2 anchor, Align align, std::vector<GlyphQuad>* out) {
+Vec2 LayoutText(Font& font, std::string_view utf8, float pixels, Vec2 anchor, Align align,
+                std::vector<GlyphQuad>* out) {
     const std::u32string text = Utf8::Decode(utf8);
     // Line widths first: alignment needs them before any glyph is placed.
     std::vector<float> widths{0};

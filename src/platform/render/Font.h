@@ -27,13 +27,13 @@ public:
         Vec2 offset{0, 0};          // top-left corner from the pen on the baseline, y up
         Vec2 size{0, 0};            // of the rectangle; zero for blanks
         float advance = 0;
-        int index = 0;              // the font's glyph index, for kerning
+        int index = 0;  // the font's glyph index, for kerning
     };
 
     static constexpr int kAtlasSize = 1024;
-    static constexpr float kBakePixels = 48;  // em height of a baked glyph in atlas texels
-    static constexpr int kPadding = 6;        // texels of distance field round each glyph
-    static constexpr std::uint8_t kEdge = 128; // distance value on the glyph's edge
+    static constexpr float kBakePixels = 48;    // em height of a baked glyph in atlas texels
+    static constexpr int kPadding = 6;          // texels of distance field round each glyph
+    static constexpr std::uint8_t kEdge = 128;  // distance value on the glyph's edge
 
     // Nothing, and the reason, when the file cannot be read or is no font.
     static std::unique_ptr<Font> Load(const std::string& path, std::string* error);
@@ -79,7 +79,6 @@ struct GlyphQuad {
 // block centred on the anchor vertically and aligned on it horizontally.
 // Appends the glyph rectangles to `out` (when given) and returns the size of
 // the block in pixels.
-Vec2 LayoutText(Font& font, std::string_view utf8, float pixels, Vec2 anchor, Align align,
-                std::vector<GlyphQuad>* out);
+Vec2 LayoutText(Font& font, std::string_view utf8, float pixels, Vec2 anchor, Align align, std::vector<GlyphQuad>* out);
 
 }  // namespace Platform::Render

@@ -18,24 +18,24 @@ constexpr float kShadowHeight = 0.012f;
 // the arena behind it; it is left out rather than drawn across the screen.
 constexpr float kSceneryCutoff = 3.2f;  // just above the ground, under everything standing on it
 constexpr float kShadowAlpha = 0.32f;
-constexpr float kShadowReach = 0.5f;     // higher up than this, a thing casts no shadow on the ground
-constexpr float kLabelRise = 110;        // pixels per second a label over a playing effect rises
-constexpr float kLabelHold = 0.3f;       // seconds it stays whole before it fades
-constexpr float kLabelFade = 0.45f;      // seconds it then takes to fade out
-constexpr float kOutlineWidth = 0.2f;    // distance-field units round a light glyph
+constexpr float kShadowReach = 0.5f;   // higher up than this, a thing casts no shadow on the ground
+constexpr float kLabelRise = 110;      // pixels per second a label over a playing effect rises
+constexpr float kLabelHold = 0.3f;     // seconds it stays whole before it fades
+constexpr float kLabelFade = 0.45f;    // seconds it then takes to fade out
+constexpr float kOutlineWidth = 0.2f;  // distance-field units round a light glyph
 // A label's own rim: about a tenth of its height, within the field's reach.
 constexpr float kContrastOutlineWidth = 0.38f;
-constexpr float kPunchSeconds = 0.35f;   // a punching label is back to its size after this
+constexpr float kPunchSeconds = 0.35f;          // a punching label is back to its size after this
 constexpr Color kPunchFlare{1, 0.8f, 0.2f, 1};  // and its colour, from this much of this gold
 constexpr float kPunchFlareShare = 0.8f;
-constexpr float kRingHeight = 0.016f;    // a boost's ring, just over the shadows
-constexpr float kRingTrack = 0.22f;      // how strongly the spent part of a ring still shows
-constexpr float kRingRim = 0.35f;        // opacity of the dark edge under a ring
-constexpr float kFacingSway = 28;        // degrees a facing icon swings either way as its object turns
-constexpr float kHaloSize = 1.8f;        // a facing icon's light across, in widths of the icon
-constexpr float kHaloBehind = 0.06f;     // world units the light sits behind the icon
-constexpr float kHaloLight = 0.8f;       // how much of the icon's colour the light adds
-constexpr float kHaloCover = 0.35f;      // how much of what is behind it the light covers
+constexpr float kRingHeight = 0.016f;  // a boost's ring, just over the shadows
+constexpr float kRingTrack = 0.22f;    // how strongly the spent part of a ring still shows
+constexpr float kRingRim = 0.35f;      // opacity of the dark edge under a ring
+constexpr float kFacingSway = 28;      // degrees a facing icon swings either way as its object turns
+constexpr float kHaloSize = 1.8f;      // a facing icon's light across, in widths of the icon
+constexpr float kHaloBehind = 0.06f;   // world units the light sits behind the icon
+constexpr float kHaloLight = 0.8f;     // how much of the icon's colour the light adds
+constexpr float kHaloCover = 0.35f;    // how much of what is behind it the light covers
 
 float Luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
@@ -99,7 +99,8 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     std::uint64_t cameraSerial = 0;
     stack_.clear();
     const std::vector<ObjectRef> roots = scene.Roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack_.push_back({*it, scene.LocalMatrix(*it), nullptr, -1, 0});
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack_.push_back({*it, scene.LocalMatrix(*it), nullptr, -1, 0});
     while (!stack_.empty()) {
         const Visit v = stack_.back();
         stack_.pop_back();
@@ -166,7 +167,8 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     }
     for (const auto& [id, instance] : scenery_) {
         const bool tooClose =
-            out.hasCamera && (out.view * (instance.model * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
+            out.hasCamera &&
+            (out.view * (instance.model * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
         if (!tooClose) AddInstance(id, instance, out);
     }
     for (const auto& [id, instance] : facing_) AddFacing(id, instance, out);
@@ -388,14 +390,18 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
     if (o.textField) {
         const float h = o.panel ? std::abs(panelSize.y) : 96.0f * scale.y;
         const float pixels = std::min(kTextPixels * scale.y, 0.55f * h);
-        const float left = o.panel ? item.position.x - std::abs(panelSize.x) * 0.5f + 0.35f * h : item.position.x - 250 * scale.x;
+        const float left =
+            o.panel ? item.position.x - std::abs(panelSize.x) * 0.5f + 0.35f * h : item.position.x - 250 * scale.x;
         const bool lightPanel = o.panel && Luminance(o.panel->color) > 0.5f && o.panel->color.a > 0.3f;
         const Color ink = lightPanel ? Color{0.12f, 0.12f, 0.14f, 1} : Color{1, 1, 1, 1};
         const Vec2 at(left, item.position.y);
         AddText(o.textField->text, pixels, at, Align::Left, ink, false, out);
         if (o.textField->focused && font_) {
-            const float width = o.textField->text.empty() ? 0 : LayoutText(*font_, o.textField->text, pixels, at, Align::Left, nullptr).x;
-            AddBox(Vec2(left + width + 0.12f * pixels, at.y), Vec2(std::max(2.0f, 0.07f * pixels), pixels), ink, 0, out);
+            const float width = o.textField->text.empty()
+                                    ? 0
+                                    : LayoutText(*font_, o.textField->text, pixels, at, Align::Left, nullptr).x;
+            AddBox(Vec2(left + width + 0.12f * pixels, at.y), Vec2(std::max(2.0f, 0.07f * pixels), pixels), ink, 0,
+                   out);
         }
     }
     if (o.text) {

@@ -57,10 +57,10 @@ public:
 private:
     struct Visit {
         ObjectRef ref;
-        Mat4 world;             // of this object, its parents' poses included
-        const Tint* tint;       // worn from above
-        float effectTime;       // clock of the nearest playing effect above; negative: none
-        float flash;            // of the nearest flashing object above
+        Mat4 world;        // of this object, its parents' poses included
+        const Tint* tint;  // worn from above
+        float effectTime;  // clock of the nearest playing effect above; negative: none
+        float flash;       // of the nearest flashing object above
     };
 
     void AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const;
@@ -78,7 +78,7 @@ private:
 
     Font* font_;
     std::unordered_map<std::string, ShapeId> shapeIds_;  // names already looked up
-    std::vector<std::vector<MeshInstance>> buckets_;  // by shape, plain and mirrored
+    std::vector<std::vector<MeshInstance>> buckets_;     // by shape, plain and mirrored
     std::vector<Visit> stack_;
     // Waiting for the camera, which the walk finds on its way.
     struct Scenery {

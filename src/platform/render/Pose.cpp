@@ -12,17 +12,17 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 constexpr float kHopSeconds = 0.3f;
-constexpr float kHopHeight = 0.055f;   // world units at the model's scale
+constexpr float kHopHeight = 0.055f;  // world units at the model's scale
 constexpr float kLungeSeconds = 0.28f;
 constexpr float kLungeDegrees = 32.0f;
 constexpr float kLungeReach = 0.035f;
 constexpr float kRecoilDegrees = 14.0f;
 constexpr float kRecoilLift = 0.02f;
 constexpr float kFallSeconds = 0.35f;
-constexpr float kSinkStart = 1.0f;     // the body lies still before it sinks
+constexpr float kSinkStart = 1.0f;  // the body lies still before it sinks
 constexpr float kSinkSeconds = 0.5f;
 constexpr float kSinkDepth = 0.12f;
-const Vec3 kHeel{-0.04f, 0, 0};        // a falling body turns over its heels, not through the ground
+const Vec3 kHeel{-0.04f, 0, 0};  // a falling body turns over its heels, not through the ground
 
 Mat4 About(Vec3 pivot, float degrees, Vec3 axis) {
     Mat4 m = glm::translate(Mat4(1.0f), pivot);
@@ -54,7 +54,8 @@ Mat4 AnimationPose(const Animator& animator, Strike strike) {
     if (animator.state == "Attack" && t < kLungeSeconds) {
         const float s = std::sin(kPi * t / kLungeSeconds);
         // Leaning towards +x: a turn about z by a negative angle tips the top forward.
-        return glm::translate(Mat4(1.0f), Vec3(kLungeReach * s, 0, 0)) * About(Vec3(0), -kLungeDegrees * s, Vec3(0, 0, 1));
+        return glm::translate(Mat4(1.0f), Vec3(kLungeReach * s, 0, 0)) *
+               About(Vec3(0), -kLungeDegrees * s, Vec3(0, 0, 1));
     }
     if (animator.state == "Death") {
         const float f = std::min(t / kFallSeconds, 1.0f);

@@ -31,9 +31,9 @@ inline constexpr ShapeId kNoShape = 0xFFFF;
 struct Shape {
     std::string name;
     Mesh mesh;
-    Bounds bounds;        // of the mesh, in its own space (measured when added)
-    float shadow = 0;     // radius of the soft shadow under it; 0: none
-    bool scenery = false; // big and only for show: left out when right in front of the camera
+    Bounds bounds;                  // of the mesh, in its own space (measured when added)
+    float shadow = 0;               // radius of the soft shadow under it; 0: none
+    bool scenery = false;           // big and only for show: left out when right in front of the camera
     Strike strike = Strike::Lunge;  // how it looks when it attacks
     // Alpha above 0: turned to face the camera wherever its object points, with a
     // soft light of this colour behind it (an icon that must never be seen edge-on).

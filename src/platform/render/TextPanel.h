@@ -14,16 +14,16 @@
 namespace Platform::Render {
 
 struct PanelRow {
-    std::string label;   // left-aligned
-    std::string value;   // right-aligned
+    std::string label;     // left-aligned
+    std::string value;     // right-aligned
     bool heading = false;  // set off in its own colour
 };
 
 struct TextPanelDesc {
     Vec2 topLeft{24, 1896};  // engine screen pixels, y up
     float textPixels = 30;
-    float padding = 16;       // pixels round the text
-    float gap = 40;           // pixels at least between a label and its value
+    float padding = 16;  // pixels round the text
+    float gap = 40;      // pixels at least between a label and its value
     Color text{0.95f, 0.97f, 1.0f, 1};
     Color heading{1.0f, 0.84f, 0.35f, 1};
     Color background{0.05f, 0.06f, 0.09f, 0.9f};

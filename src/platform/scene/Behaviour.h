@@ -41,8 +41,8 @@ enum class OperationParameter { None, Bool, Int };
 std::string_view ParameterName(OperationParameter p);
 
 struct TriggerContact {
-    ObjectRef self;       // the object whose collider reports the contact
-    ObjectRef other;      // the object carrying the other collider
+    ObjectRef self;   // the object whose collider reports the contact
+    ObjectRef other;  // the object carrying the other collider
     std::string otherTag;
     std::string otherLayer;
 };
@@ -126,9 +126,7 @@ struct OperationTable {
             if (e.name == name) return &e;
         return nullptr;
     }
-    static OperationParameter ParameterOf(const Entry& e) {
-        return static_cast<OperationParameter>(e.fn.index());
-    }
+    static OperationParameter ParameterOf(const Entry& e) { return static_cast<OperationParameter>(e.fn.index()); }
 };
 
 // Base for concrete behaviours: gives them their class name, copying for
@@ -149,7 +147,7 @@ public:
     }
     void VisitFields(FieldVisitor& visitor) override {
         Base::VisitFields(visitor);
-        if constexpr (requires(Derived& d) { Reflect(d, visitor); }) Reflect(static_cast<Derived&>(*this), visitor);
+        if constexpr (requires(Derived & d) { Reflect(d, visitor); }) Reflect(static_cast<Derived&>(*this), visitor);
     }
     std::optional<OperationParameter> FindOperation(std::string_view name) const override {
         if constexpr (requires { Derived::Operations(); })

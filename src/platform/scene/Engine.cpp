@@ -277,7 +277,8 @@ void Engine::Invoke(BehaviourRef target, const std::string& operation, float del
     Behaviour* b = Resolve(target);
     if (!b) throw std::logic_error("Invoke(\"" + operation + "\") on a behaviour that does not exist");
     if (!b->HasOperation(operation))
-        throw std::logic_error("Invoke: no operation \"" + operation + "\" on behaviour " + std::string(b->ClassName()));
+        throw std::logic_error("Invoke: no operation \"" + operation + "\" on behaviour " +
+                               std::string(b->ClassName()));
     delayed_.push_back(Delayed{time.time + delaySeconds, delayedSequence_++, target, {}, operation});
 }
 
@@ -462,8 +463,9 @@ void Engine::RunDelayed() {
     std::vector<Delayed> later;
     for (auto& d : delayed_) (d.due <= time.time && d.sequence < horizon ? due : later).push_back(std::move(d));
     delayed_ = std::move(later);
-    std::sort(due.begin(), due.end(),
-              [](const Delayed& a, const Delayed& b) { return a.due != b.due ? a.due < b.due : a.sequence < b.sequence; });
+    std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
+        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    });
     for (auto& d : due) {
         if (!d.destroy.IsNull()) {
             Destroy(d.destroy);

@@ -218,7 +218,7 @@ private:
     std::unique_ptr<ILog> ownLog_;
 
     std::map<std::string, TemplateRef> templates_;
-    std::vector<BehaviourEntry> behaviours_;   // creation order
+    std::vector<BehaviourEntry> behaviours_;  // creation order
     std::vector<BehaviourRef> pendingStart_;
     std::vector<Delayed> delayed_;
     std::uint64_t delayedSequence_ = 0;

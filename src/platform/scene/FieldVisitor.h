@@ -33,8 +33,8 @@ class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
 
-#define THRONG_FIELD_VISIT(T)                                    \
-    virtual void Visit(const char* name, T& value) { (void)name, (void)value; }      \
+#define THRONG_FIELD_VISIT(T)                                                   \
+    virtual void Visit(const char* name, T& value) { (void)name, (void)value; } \
     virtual void Visit(const char* name, std::vector<T>& value) { (void)name, (void)value; }
     THRONG_FIELD_KINDS(THRONG_FIELD_VISIT)
 #undef THRONG_FIELD_VISIT

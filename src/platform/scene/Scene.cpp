@@ -41,7 +41,8 @@ ObjectRef Scene::Allocate(const ObjectDesc& desc, bool isTemplate) {
     if (!desc.parent.IsNull()) {
         SceneObject& parent = Get(desc.parent);
         if (parent.isTemplate != isTemplate)
-            throw std::logic_error("object \"" + desc.name + "\" and its parent must both be templates or both in the scene");
+            throw std::logic_error("object \"" + desc.name +
+                                   "\" and its parent must both be templates or both in the scene");
         o.parent = desc.parent;
         parent.children.push_back(ref);
     }

@@ -25,7 +25,7 @@ enum class Space { Self, World };
 
 struct ObjectDesc {
     std::string name;
-    ObjectRef parent;        // none: a root
+    ObjectRef parent;  // none: a root
     Vec3 localPosition{0, 0, 0};
     Quat localRotation = IdentityRotation();
     Vec3 localScale{1, 1, 1};

@@ -59,9 +59,9 @@ struct TextLabel {
 };
 
 struct Animator {
-    std::string state;        // the state last played
-    float stateTime = 0;      // seconds since it was played
-    unsigned playCount = 0;   // how many times any state was played
+    std::string state;                // the state last played
+    float stateTime = 0;              // seconds since it was played
+    unsigned playCount = 0;           // how many times any state was played
     std::vector<std::string> states;  // the states this controller knows
 
     void Play(const std::string& name) {
@@ -74,7 +74,7 @@ struct Animator {
 struct ParticleEffect {
     std::string effect;  // which effect the renderer shows
     bool playing = false;
-    float time = 0;      // seconds since it started playing
+    float time = 0;  // seconds since it started playing
     bool playOnStart = true;
     bool awake = false;  // active in the scene at the last clock step: playOnStart replays on each activation
 
@@ -110,7 +110,7 @@ struct Camera {
 // may sit under a 3D object (a screen's overlay beside its 3D models): the
 // placement of its ancestors does not apply to it, their activity does.
 struct Canvas {
-    int order = 0;  // higher layers are drawn over lower ones
+    int order = 0;      // higher layers are drawn over lower ones
     Vec2 placed{0, 0};  // the offset the screen layout last added to the object's position
 };
 

@@ -106,7 +106,8 @@ void PlaceCanvases(Scene& scene, Vec2 screen, Vec2 reference) {
         if (o.isTemplate) return;
         if (o.canvas && !UnderCanvas(scene, ref)) move(o, o.canvas->placed, offset);
         // On top of its layer's centring, the rest of the way to its point of the screen.
-        if (o.anchor && !o.canvas && UnderCanvas(scene, ref)) move(o, o.anchor->placed, spare * (o.anchor->at - Vec2(0.5f)));
+        if (o.anchor && !o.canvas && UnderCanvas(scene, ref))
+            move(o, o.anchor->placed, spare * (o.anchor->at - Vec2(0.5f)));
     });
 }
 

@@ -28,7 +28,8 @@ bool Button::ParseArgument(std::string_view text, OperationArgument& out) {
 void Button::OnTap() {
     if (target.IsNull() || operation.empty()) return;
     OperationArgument arg;
-    if (!ParseArgument(argument, arg)) throw std::logic_error("Button: argument \"" + argument + "\" is not a bool or an int");
+    if (!ParseArgument(argument, arg))
+        throw std::logic_error("Button: argument \"" + argument + "\" is not a bool or an int");
     engine().Call(target, operation, arg);
 }
 
@@ -62,7 +63,8 @@ void TextFieldControl::SetText(std::string_view utf8) {
     SceneObject& o = engine().scene.Get(object());
     if (!o.textField) return;
     std::string text = Utf8::Sanitize(utf8);
-    if (o.textField->characterLimit > 0) text = Utf8::Prefix(text, static_cast<std::size_t>(o.textField->characterLimit));
+    if (o.textField->characterLimit > 0)
+        text = Utf8::Prefix(text, static_cast<std::size_t>(o.textField->characterLimit));
     o.textField->text = std::move(text);
     Notify();
 }

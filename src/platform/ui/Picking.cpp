@@ -44,7 +44,8 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
         const SceneObject& o = scene.Get(it->object);
         if (!o.panel || !o.panel->tappable) continue;
         const Vec2 half = o.panel->size * it->scale * 0.5f;
-        if (std::abs(pixel.x - it->position.x) <= std::abs(half.x) && std::abs(pixel.y - it->position.y) <= std::abs(half.y))
+        if (std::abs(pixel.x - it->position.x) <= std::abs(half.x) &&
+            std::abs(pixel.y - it->position.y) <= std::abs(half.y))
             return it->object;
     }
 
@@ -78,7 +79,8 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
         }
         if (sphere) consider(o.sphere->center - Vec3(o.sphere->radius), o.sphere->center + Vec3(o.sphere->radius));
         if (drawn) {
-            const Render::Bounds& b = Render::ShapeLibrary::Get()[Render::ShapeLibrary::Get().Find(o.mesh->shape)].bounds;
+            const Render::Bounds& b =
+                Render::ShapeLibrary::Get()[Render::ShapeLibrary::Get().Find(o.mesh->shape)].bounds;
             if (!b.empty) consider(b.min, b.max);
         }
     }
@@ -90,7 +92,8 @@ ObjectRef TapAt(Engine& engine, Vec2 pixel) {
     // Ancestors are noted first: the tap may destroy or move what it reaches.
     std::vector<ObjectRef> ancestors;
     if (!hit.IsNull() && !engine.scene.Get(hit).panel)
-        for (ObjectRef at = engine.scene.Parent(hit); !at.IsNull(); at = engine.scene.Parent(at)) ancestors.push_back(at);
+        for (ObjectRef at = engine.scene.Parent(hit); !at.IsNull(); at = engine.scene.Parent(at))
+            ancestors.push_back(at);
     DeliverTap(engine, hit);
     for (ObjectRef at : ancestors) engine.Tap(at);
     return hit;

@@ -163,16 +163,16 @@ std::optional<std::string> LocalStorage::Get(const std::string& key, std::string
 bool LocalStorage::Set(const std::string& key, const std::string& value, std::string* error) {
     char* failure = throng_storage_set(key.c_str(), value.c_str());
     if (!failure) return true;
-    if (error) *error = Take(failure);
-    else std::free(failure);
+    if (error)
+        *error = Take(failure);
+    else
+        std::free(failure);
     return false;
 }
 
 void LocalStorage::Remove(const std::string& key) { throng_storage_remove(key.c_str()); }
 
-void Vibrate(const std::vector<int>& pattern) {
-    throng_vibrate(pattern.data(), static_cast<int>(pattern.size()));
-}
+void Vibrate(const std::vector<int>& pattern) { throng_vibrate(pattern.data(), static_cast<int>(pattern.size())); }
 
 CanvasSize FitCanvas(const char* selector, double maxPixelRatio) {
     CanvasSize size;

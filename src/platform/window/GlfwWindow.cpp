@@ -122,7 +122,8 @@ void GlfwWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
         Owner(w).functionKeys_ |= 1u << (key - GLFW_KEY_F1);
     if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
     if (key == GLFW_KEY_BACKSPACE) Owner(w).keys_.push_back({Key::Backspace, {}});
-    if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER || key == GLFW_KEY_ESCAPE) Owner(w).keys_.push_back({Key::Enter, {}});
+    if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER || key == GLFW_KEY_ESCAPE)
+        Owner(w).keys_.push_back({Key::Enter, {}});
 }
 
 }  // namespace Platform

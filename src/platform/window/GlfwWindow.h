@@ -20,7 +20,7 @@ struct GLFWwindow;
 namespace Platform {
 
 struct WindowDesc {
-    int width = 450;   // in the desktop's units; a high-density monitor scales them
+    int width = 450;  // in the desktop's units; a high-density monitor scales them
     int height = 800;
     std::string title = "Throng";
     bool visible = true;  // a hidden window only holds the context for off-screen pictures

@@ -94,8 +94,8 @@ TEST(PhysicsBroadPhase, GridMatchesAllPairsOnRandomScenes) {
             if (r.Range(0, 2) == 0)
                 so.sphere = SphereCollider{.radius = radius, .isTrigger = trigger};
             else
-                so.capsule = CapsuleCollider{.radius = radius, .height = radius * static_cast<float>(r.Range(1, 6)),
-                                             .isTrigger = trigger};
+                so.capsule = CapsuleCollider{
+                    .radius = radius, .height = radius * static_cast<float>(r.Range(1, 6)), .isTrigger = trigger};
             colliders.push_back(o);
         }
 

@@ -43,47 +43,63 @@ TEST(PhysicsContacts, WhichPairsCount) {
         std::size_t contacts;
     };
     const Case cases[] = {
-        {"trigger and solid", [](ContactWorld& w) {
+        {"trigger and solid",
+         [](ContactWorld& w) {
              w.Sphere("A", 1, true);
              w.Sphere("B", 1, false);
-         }, 1},
-        {"two triggers", [](ContactWorld& w) {
+         },
+         1},
+        {"two triggers",
+         [](ContactWorld& w) {
              w.Sphere("A", 1, true);
              w.Sphere("B", 1, true);
-         }, 1},
-        {"two solids", [](ContactWorld& w) {
+         },
+         1},
+        {"two solids",
+         [](ContactWorld& w) {
              w.Sphere("A", 1, false);
              w.Capsule("B", 1, 3, false);
-         }, 0},
-        {"a crowd's trigger and its own leader's capsule", [](ContactWorld& w) {
+         },
+         0},
+        {"a crowd's trigger and its own leader's capsule",
+         [](ContactWorld& w) {
              ObjectRef leader = w.Body("Leader");
              w.engine.scene.Get(leader).capsule = CapsuleCollider{};
              w.Sphere("Trigger", 2, true, {.parent = leader});
-         }, 0},
-        {"two colliders deep under one body", [](ContactWorld& w) {
+         },
+         0},
+        {"two colliders deep under one body",
+         [](ContactWorld& w) {
              ObjectRef leader = w.Body("Leader");
              ObjectRef ring = w.Object("Ring", {.parent = leader});
              w.Sphere("Trigger", 2, true, {.parent = leader});
              w.Capsule("Unit", 0.5f, 2, false, {.parent = ring});
-         }, 0},
-        {"capsule and sphere of one object without a body", [](ContactWorld& w) {
+         },
+         0},
+        {"capsule and sphere of one object without a body",
+         [](ContactWorld& w) {
              ObjectRef o = w.Sphere("A", 1, true);
              w.engine.scene.Get(o).capsule = CapsuleCollider{};
-         }, 0},
-        {"a nested body is an owner of its own", [](ContactWorld& w) {
+         },
+         0},
+        {"a nested body is an owner of its own",
+         [](ContactWorld& w) {
              ObjectRef outer = w.Body("Outer");
              w.Sphere("Trigger", 2, true, {.parent = outer});
              ObjectRef inner = w.Body("Inner", {.parent = outer});
              w.Capsule("Unit", 0.5f, 2, false, {.parent = inner});
-         }, 1},
-        {"two crowds", [](ContactWorld& w) {
+         },
+         1},
+        {"two crowds",
+         [](ContactWorld& w) {
              ObjectRef a = w.Body("A");
              w.engine.scene.Get(a).capsule = CapsuleCollider{};
              w.Sphere("TriggerA", 2, true, {.parent = a});
              ObjectRef b = w.Body("B", {.position = {1, 0, 0}});
              w.engine.scene.Get(b).capsule = CapsuleCollider{};
              w.Sphere("TriggerB", 2, true, {.parent = b});
-         }, 3},  // trigger-trigger and each trigger with the other leader; never leader-leader
+         },
+         3},  // trigger-trigger and each trigger with the other leader; never leader-leader
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,37 +163,41 @@ TEST(PhysicsContacts, LeavingPlayEndsTheContact) {
         w.engine.Frame(0);  // no fixed step: the object is freed before contacts run
     };
     const Case cases[] = {
-        {"collider disabled", [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) {
-             w.engine.scene.Get(u).sphere->enabled = false;
-         }, all},
-        {"collider removed", [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) {
-             w.engine.scene.Get(u).sphere.reset();
-         }, all},
-        {"object inactive", [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) {
-             w.engine.scene.SetActive(u, false);
-         }, all},
-        {"parent inactive", [](ContactWorld& w, ObjectRef, ObjectRef c, ObjectRef) {
-             w.engine.scene.SetActive(c, false);
-         }, all},
-        {"zone no longer a trigger", [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef) {
-             w.engine.scene.Get(z).sphere->isTrigger = false;
-         }, all},
-        {"unit moved under the zone's own body", [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef u) {
+        {"collider disabled",
+         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.Get(u).sphere->enabled = false; },
+         all},
+        {"collider removed",
+         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.Get(u).sphere.reset(); }, all},
+        {"object inactive",
+         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.SetActive(u, false); }, all},
+        {"parent inactive",
+         [](ContactWorld& w, ObjectRef, ObjectRef c, ObjectRef) { w.engine.scene.SetActive(c, false); }, all},
+        {"zone no longer a trigger",
+         [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef) { w.engine.scene.Get(z).sphere->isTrigger = false; },
+         all},
+        {"unit moved under the zone's own body",
+         [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef u) {
              w.engine.scene.Get(z).body = RigidBody{};
              w.engine.scene.SetParent(u, z);
              w.engine.scene.Get(u).tag = "Recruit";
-         }, all},
-        {"unit destroyed this frame, after a re-tag", [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) {
+         },
+         all},
+        {"unit destroyed this frame, after a re-tag",
+         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) {
              w.engine.scene.Get(u).tag = "Dead";
              w.engine.Destroy(u);  // still standing when this frame's step runs
-         }, all},
+         },
+         all},
         {"crowd destroyed this frame", [](ContactWorld& w, ObjectRef, ObjectRef c, ObjectRef) { w.engine.Destroy(c); },
          all},
-        {"unit freed", [freeNow](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { freeNow(w, u); },
+        {"unit freed",
+         [freeNow](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { freeNow(w, u); },
          {"Zone -Unit Unit/Default", "Crowd -Zone Zone/Default"}},
-        {"zone freed", [freeNow](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef) { freeNow(w, z); },
+        {"zone freed",
+         [freeNow](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef) { freeNow(w, z); },
          {"Unit -Zone Zone/Default", "Crowd -Zone Zone/Default"}},
-        {"crowd freed with its unit", [freeNow](ContactWorld& w, ObjectRef, ObjectRef c, ObjectRef) { freeNow(w, c); },
+        {"crowd freed with its unit",
+         [freeNow](ContactWorld& w, ObjectRef, ObjectRef c, ObjectRef) { freeNow(w, c); },
          {"Zone -Unit Unit/Default"}},
     };
     for (const Case& c : cases) {
@@ -207,12 +227,14 @@ TEST(PhysicsContacts, BothCrowdsSeeANeutralTheFirstOneTakes) {
         Lines nextStep;
     };
     const Case cases[] = {
-        {"destroyed", [](ContactWorld& w, ObjectRef, ObjectRef n) { w.engine.Destroy(n); },
+        {"destroyed",
+         [](ContactWorld& w, ObjectRef, ObjectRef n) { w.engine.Destroy(n); },
          {"Trigger1 -Neutral Neutral/Default", "Crowd1 -Neutral Neutral/Default", "Trigger2 -Neutral Neutral/Default",
           "Crowd2 -Neutral Neutral/Default"}},
         // Now under crowd 1's body its contact with crowd 1's trigger ends; the
         // exit goes to the receivers of the enter, not to crowd 1 a second time.
-        {"recruited", [](ContactWorld& w, ObjectRef c1, ObjectRef n) {
+        {"recruited",
+         [](ContactWorld& w, ObjectRef c1, ObjectRef n) {
              w.engine.scene.SetParent(n, c1);
              w.engine.scene.Get(n).tag = "Player";
          },

@@ -23,10 +23,10 @@ TEST(Effects, BurstsEndAndLoopsKeepGoing) {
         bool loops;
     };
     const Case cases[] = {
-        {"spawn", false},       {"pickupTaken", false}, {"plusOne", false},    {"killPlayer", false},
-        {"impactSlash", false}, {"impactArrow", false}, {"impactBolt", false}, {"carrierDeath", false},
-        {"slash", true},        {"arrowTrail", true},   {"boltTrail", true},   {"speedMark", true},
-        {"shieldMark", true},   {"damageMark", true},   {"pickupSpeed", true}, {"pickupShield", true},
+        {"spawn", false},       {"pickupTaken", false},      {"plusOne", false},           {"killPlayer", false},
+        {"impactSlash", false}, {"impactArrow", false},      {"impactBolt", false},        {"carrierDeath", false},
+        {"slash", true},        {"arrowTrail", true},        {"boltTrail", true},          {"speedMark", true},
+        {"shieldMark", true},   {"damageMark", true},        {"pickupSpeed", true},        {"pickupShield", true},
         {"pickupDamage", true}, {"pickupChangeSword", true}, {"pickupChangeArcher", true}, {"pickupChangeWizard", true},
     };
     for (const Case& c : cases) {

@@ -83,7 +83,10 @@ TEST_F(FontTest, CodePointsBeyondAsciiGetTheirOwnGlyphsAndUnknownOnesAStandIn) {
     EXPECT_EQ(font->Find(U'\U000F0001').uv0, replacement.uv0);
     EXPECT_EQ(font->GlyphCount(), baked);
     // Malformed UTF-8 is set too, as replacement glyphs.
-    EXPECT_EQ(Lay("a\xff" "b").size(), 3u);
+    EXPECT_EQ(Lay("a\xff"
+                  "b")
+                  .size(),
+              3u);
 }
 
 TEST(Font, WhatIsNoFontIsRefusedWithTheReason) {

@@ -101,8 +101,8 @@ TEST_F(OverlayFixture, AFallenSoldierBurstsInItsCrowdsColourAsItsFallBegins) {
         const char* state;
         float time;
         bool tinted, bursts;
-    } cases[] = {{"Death", 0.1f, true, true},  {"Death", 0.5f, true, true},   {"Death", 1.2f, true, false},
-                 {"Jump", 0.1f, true, false},  {"Attack", 0.1f, true, false}, {"Death", 0.1f, false, false}};
+    } cases[] = {{"Death", 0.1f, true, true}, {"Death", 0.5f, true, true},   {"Death", 1.2f, true, false},
+                 {"Jump", 0.1f, true, false}, {"Attack", 0.1f, true, false}, {"Death", 0.1f, false, false}};
     for (const auto& c : cases) {
         engine.scene.Get(unit).tint = c.tinted ? std::optional<Tint>(Tint{red}) : std::nullopt;
         engine.scene.Get(model).animator->Play(c.state);

@@ -69,7 +69,8 @@ TEST_F(FrameFixture, DrawCallsDependOnTheShapesInViewNotOnHowMany) {
     Drawn("soldierNeutral");
     const int few = Build().DrawCalls();
     const std::size_t fewTriangles = list.Triangles();
-    for (int i = 0; i < 2000; ++i) Drawn("soldierSword", crowd, {0.01f * static_cast<float>(i % 40), 0, 0.01f * static_cast<float>(i / 40)});
+    for (int i = 0; i < 2000; ++i)
+        Drawn("soldierSword", crowd, {0.01f * static_cast<float>(i % 40), 0, 0.01f * static_cast<float>(i / 40)});
     EXPECT_EQ(Build().DrawCalls(), few);
     EXPECT_GT(list.Triangles(), fewTriangles * 100);
     ASSERT_NE(BatchOf("soldierSword", false), nullptr);

@@ -59,19 +59,27 @@ TEST(MeshBuilder, PartsFaceOutwardPlacedPlainOrMirrored) {
     const std::vector<Vec2> clockwiseStar{{0, 1},  {0.3f, 0.3f},   {1, 0},  {0.3f, -0.3f},
                                           {0, -1}, {-0.3f, -0.3f}, {-1, 0}, {-0.3f, 0.3f}};
     const Case cases[] = {
-        {"box", [](MeshBuilder& b) { b.Box({-1, 0, -2}, {1, 3, 2}, Paint{}); }, {0, 1.5f, 0}},
+        {"box",
+         [](MeshBuilder& b) {
+             b.Box({-1, 0, -2}, {1, 3, 2}, Paint{});
+         },
+         {0, 1.5f, 0}},
         {"cylinder", [](MeshBuilder& b) { b.Cylinder(1, 0.5f, 0, 2, 7, Paint{}); }, {0, 1, 0}},
         {"cone", [](MeshBuilder& b) { b.Cylinder(1, 0, 0, 2, 5, Paint{}); }, {0, 0.5f, 0}},
         {"upturned cone", [](MeshBuilder& b) { b.Cylinder(0, 1, 0, 2, 5, Paint{}); }, {0, 1.5f, 0}},
-        {"sphere", [](MeshBuilder& b) { b.Sphere({0, 1, 0}, 1, 4, 6, Paint{}); }, {0, 1, 0}},
+        {"sphere",
+         [](MeshBuilder& b) {
+             b.Sphere({0, 1, 0}, 1, 4, 6, Paint{});
+         },
+         {0, 1, 0}},
         // A concave outline drawn clockwise: the builder turns it round.
-        {"extruded star", [&](MeshBuilder& b) { b.Extrude(clockwiseStar, 0.5f, Paint{}, Paint{}); },
-         {0, 0, 0}},
+        {"extruded star", [&](MeshBuilder& b) { b.Extrude(clockwiseStar, 0.5f, Paint{}, Paint{}); }, {0, 0, 0}},
     };
     const Mat4 mirror = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1));
     const Mat4 turned = glm::rotate(glm::translate(Mat4(1.0f), Vec3(3, 0, 1)), 0.7f, Vec3(0, 1, 0));
     for (const Case& c : cases)
-        for (const auto& [placement, label] : {std::pair{Mat4(1.0f), "as built"}, {mirror, "mirrored"}, {turned, "moved"}}) {
+        for (const auto& [placement, label] :
+             {std::pair{Mat4(1.0f), "as built"}, {mirror, "mirrored"}, {turned, "moved"}}) {
             Mesh mesh;
             MeshBuilder b(mesh);
             b.Push(placement);

@@ -27,12 +27,11 @@ TEST(AnimationPose, EachStateShowsItsMovementAndThenLetsGo) {
         Vec3 expectSign;  // -1, 0 or 1 per axis: which way the top has moved from standing
     };
     const Case cases[] = {
-        {"Jump", 0.15f, {0, 1, 0}},     // up in the middle of the hop
-        {"Attack", 0.14f, {1, -1, 0}},  // leaning forward, towards +x
-        {"Death", 0.6f, {-1, -1, 0}},   // lying on its back
-        {"Jump", 1.0f, {0, 0, 0}},      // the hop is over
-        {"Attack", 1.0f, {0, 0, 0}},
-        {"Wave", 0.1f, {0, 0, 0}},      // a state with no look stands still
+        {"Jump", 0.15f, {0, 1, 0}},                                // up in the middle of the hop
+        {"Attack", 0.14f, {1, -1, 0}},                             // leaning forward, towards +x
+        {"Death", 0.6f, {-1, -1, 0}},                              // lying on its back
+        {"Jump", 1.0f, {0, 0, 0}},                                 // the hop is over
+        {"Attack", 1.0f, {0, 0, 0}},   {"Wave", 0.1f, {0, 0, 0}},  // a state with no look stands still
     };
     const Vec3 standing(0, 0.25f, 0);
     for (const Case& c : cases) {

@@ -26,7 +26,8 @@ Vec3 FloorMean(const Shape& shape, int* clearCorners) {
             floor = floor && std::abs(p->position.y) < 1e-6f && p->normal.y > 0.99f &&
                     std::abs(p->position.x) <= 0.5f + 1e-6f && std::abs(p->position.z) <= 0.5f + 1e-6f;
         if (!floor) continue;
-        const float a = 0.5f * glm::length(glm::cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position));
+        const float a =
+            0.5f * glm::length(glm::cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position));
         Vec3 c(0);
         for (const Vertex* p : v) {
             c += Vec3(p->color[0], p->color[1], p->color[2]) / 3.0f;

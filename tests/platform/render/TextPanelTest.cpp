@@ -25,8 +25,8 @@ TEST(TextPanel, ABoxFromTheCornerDownWithEveryGlyphInsideIt) {
     DrawList list;
     list.ui.resize(3);  // the scene's own interface stays first
     const TextPanelDesc desc{.topLeft = Vec2(24, 1000)};
-    const Vec2 size = AddTextPanel(*font, {{"engine frame", "1.23 ms"}, {"systems", "ms", true}, {"Unit", "0.5"}},
-                                   desc, list);
+    const Vec2 size =
+        AddTextPanel(*font, {{"engine frame", "1.23 ms"}, {"systems", "ms", true}, {"Unit", "0.5"}}, desc, list);
     ASSERT_GT(list.ui.size(), 4u);
     const UiQuad& box = list.ui[3];
     EXPECT_EQ(box.kind, UiQuad::kBox);

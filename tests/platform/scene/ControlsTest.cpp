@@ -34,8 +34,11 @@ TEST(Controls, ButtonsCallTheirOperationWithTheirArgument) {
         const char* argument;
         const char* call;
     };
-    const Case cases[] = {{"Plain", "", "plain"}, {"WithBool", "true", "true"}, {"WithBool", "false", "false"},
-                          {"WithInt", "3", "3"},   {"WithInt", "-12", "-12"}};
+    const Case cases[] = {{"Plain", "", "plain"},
+                          {"WithBool", "true", "true"},
+                          {"WithBool", "false", "false"},
+                          {"WithInt", "3", "3"},
+                          {"WithInt", "-12", "-12"}};
     for (const Case& c : cases) {
         ObjectRef b = engine.CreateObject({.name = std::string("Button") + c.operation});
         auto& button = engine.AddBehaviour<Button>(b);
@@ -89,7 +92,9 @@ TEST(Controls, TogglesFlipThenTellAndFieldsKeepToTheirLimit) {
     DeliverTap(engine, f);
     EXPECT_EQ(FocusedTextField(engine), &field);
     field.Type("Zoë");
-    field.Type("\xff" "ab");
+    field.Type(
+        "\xff"
+        "ab");
     EXPECT_EQ(engine.scene.Get(f).textField->text, "Zoë\xEF\xBF\xBD");
     field.Backspace();
     field.Backspace();

@@ -282,8 +282,8 @@ TEST_F(EngineTest, ProfilerTimesEveryFrameStepOnlyWhileOn) {
     engine.profiler.Enable(false);
     engine.Frame(0.016f);
 
-    const std::vector<std::string> steps = {"clocks",      "starts",    "fixedSteps", "updates", "delayed",
-                                            "destruction", "sceneLoad", "render"};
+    const std::vector<std::string> steps = {"clocks",  "starts",      "fixedSteps", "updates",
+                                            "delayed", "destruction", "sceneLoad",  "render"};
     std::vector<std::string> names;
     double shares = 0;
     for (const ProfileZone& z : engine.profiler.Zones()) {

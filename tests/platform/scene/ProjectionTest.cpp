@@ -11,8 +11,8 @@ namespace {
 
 struct CameraScene {
     CameraScene() {
-        camera = engine.CreateObject({.name = "Camera", .localPosition = Vec3(2, 3, -4),
-                                      .localRotation = Quat(glm::radians(Vec3(30, 20, 0)))});
+        camera = engine.CreateObject(
+            {.name = "Camera", .localPosition = Vec3(2, 3, -4), .localRotation = Quat(glm::radians(Vec3(30, 20, 0)))});
         engine.scene.Get(camera).camera = Camera{.fieldOfView = 60};
     }
     Engine engine;

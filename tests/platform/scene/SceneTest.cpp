@@ -19,8 +19,8 @@ protected:
         return engine.CreateObject(d);
     }
     static void ExpectNear(Vec3 a, Vec3 b) {
-        EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f))) << a.x << "," << a.y << "," << a.z << " vs " << b.x
-                                                                << "," << b.y << "," << b.z;
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, 1e-4f)))
+            << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
     }
 
     Engine engine;
@@ -76,7 +76,7 @@ TEST_F(SceneTest, TranslateAlongOwnAxesAndLookAt) {
     scene.LookAt(camera, {0, 0, 0});
     ExpectNear(scene.Forward(camera), glm::normalize(Vec3(0, -10, 10)));
     ExpectNear(scene.WorldRotation(camera) * Vec3(1, 0, 0), {1, 0, 0});  // no roll
-    scene.LookAt(camera, {0, 10, -10});  // at itself: unchanged
+    scene.LookAt(camera, {0, 10, -10});                                  // at itself: unchanged
     ExpectNear(scene.Forward(camera), glm::normalize(Vec3(0, -10, 10)));
 }
 

@@ -17,9 +17,9 @@ TEST(ScreenFit, TheReferenceScreenFitsWholeAndTheRestExtendsIt) {
     const Case cases[] = {
         {{1080, 1920}, {1080, 1920}},
         {{540, 960}, {1080, 1920}},
-        {{390, 844}, {1080, 844 * 1080 / 390.0f}},   // a tall phone: taller than the reference
-        {{1280, 720}, {1280 * 1920 / 720.0f, 1920}}, // landscape: wider
-        {{0, 0}, {1080, 1920}},                      // minimised
+        {{390, 844}, {1080, 844 * 1080 / 390.0f}},    // a tall phone: taller than the reference
+        {{1280, 720}, {1280 * 1920 / 720.0f, 1920}},  // landscape: wider
+        {{0, 0}, {1080, 1920}},                       // minimised
     };
     for (const Case& c : cases) {
         const ScreenFit fit = FitScreen(c.framebuffer);
@@ -61,12 +61,12 @@ TEST(Anchors, AnchoredObjectsKeepToTheirCornerOfAnyScreenAndTapsFindThemThere) {
         Vec2 drawn;
     };
     const Case cases[] = {
-        {{0, 1}, {3413, 1920}, {100, 1800}},                 // landscape, top-left
-        {{1, 1}, {3413, 1920}, {100 + 3413 - 1080, 1800}},   // landscape, top-right
+        {{0, 1}, {3413, 1920}, {100, 1800}},                               // landscape, top-left
+        {{1, 1}, {3413, 1920}, {100 + 3413 - 1080, 1800}},                 // landscape, top-right
         {{0.5f, 0.5f}, {3413, 1920}, {100 + (3413 - 1080) / 2.0f, 1800}},  // the middle, as the layer
-        {{0, 1}, {1080, 2337}, {100, 1800 + 2337 - 1920}},   // a tall phone, top-left
-        {{1, 0}, {1080, 2337}, {100, 1800}},                 // a tall phone, bottom-right
-        {{0, 1}, {1080, 1920}, {100, 1800}},                 // the layout's own screen
+        {{0, 1}, {1080, 2337}, {100, 1800 + 2337 - 1920}},                 // a tall phone, top-left
+        {{1, 0}, {1080, 2337}, {100, 1800}},                               // a tall phone, bottom-right
+        {{0, 1}, {1080, 1920}, {100, 1800}},                               // the layout's own screen
     };
     for (const Case& c : cases) {
         Engine engine;

@@ -131,7 +131,9 @@ TEST(TapGesture, APressAndReleaseInPlaceIsATapAndADragIsNot) {
         {"press, hold, release", {{true, true, {100, 100}}, {false, true, {104, 98}}, {false, false, {105, 99}}}, true},
         {"press and release between two frames", {{true, false, {50, 60}}}, true},
         {"drag", {{true, true, {100, 100}}, {false, true, {300, 100}}, {false, false, {300, 100}}}, false},
-        {"drag back to the start", {{true, true, {100, 100}}, {false, true, {200, 100}}, {false, false, {101, 100}}}, false},
+        {"drag back to the start",
+         {{true, true, {100, 100}}, {false, true, {200, 100}}, {false, false, {101, 100}}},
+         false},
         {"still held", {{true, true, {100, 100}}, {false, true, {100, 100}}}, false},
         {"release without a press", {{false, false, {100, 100}}}, false},
     };

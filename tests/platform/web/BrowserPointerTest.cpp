@@ -56,19 +56,18 @@ const Case kCases[] = {
      {Start(1, 10, 20), Start(2, 90, 190), End(1, 10, 20), Expect(true, false, Px(10, 20)), Move(2, 50, 50),
       Expect(false, false, Px(10, 20)), Start(3, 70, 80), Expect(true, true, Px(70, 80))}},
     {"moving off the canvas ends the drag where the finger last was",
-     {Start(1, 10, 20), Move(1, 5, 20), Expect(true, true, Px(5, 20)), Move(1, -1, 20),
-      Expect(false, false, Px(5, 20)), Move(1, 10, 20), End(1, 10, 20), Expect(false, false, Px(5, 20))}},
+     {Start(1, 10, 20), Move(1, 5, 20), Expect(true, true, Px(5, 20)), Move(1, -1, 20), Expect(false, false, Px(5, 20)),
+      Move(1, 10, 20), End(1, 10, 20), Expect(false, false, Px(5, 20))}},
     {"off the bottom or the right edge ends it too",
      {Start(1, 10, 20), Move(1, 10, 201), Expect(true, false, Px(10, 20)), Start(2, 10, 20), Move(2, 101, 20),
       Expect(true, false, Px(10, 20))}},
     {"a cancelled touch ends the drag and a new touch presses again",
-     {Start(1, 10, 20), Expect(true, true, Px(10, 20)), Cancel(1), Expect(false, false, Px(10, 20)),
-      Start(1, 40, 50), Expect(true, true, Px(40, 50))}},
-    {"cancelling another finger changes nothing",
-     {Start(1, 10, 20), Cancel(2), Expect(true, true, Px(10, 20))}},
+     {Start(1, 10, 20), Expect(true, true, Px(10, 20)), Cancel(1), Expect(false, false, Px(10, 20)), Start(1, 40, 50),
+      Expect(true, true, Px(40, 50))}},
+    {"cancelling another finger changes nothing", {Start(1, 10, 20), Cancel(2), Expect(true, true, Px(10, 20))}},
     {"the mouse drives the pointer as a finger does",
-     {Hover(10, 10), Expect(false, false, Px(10, 10)), Down(10, 20), Expect(true, true, Px(10, 20)),
-      Hover(40, 60), Expect(false, true, Px(40, 60)), Up(45, 65), Expect(false, false, Px(45, 65))}},
+     {Hover(10, 10), Expect(false, false, Px(10, 10)), Down(10, 20), Expect(true, true, Px(10, 20)), Hover(40, 60),
+      Expect(false, true, Px(40, 60)), Up(45, 65), Expect(false, false, Px(45, 65))}},
     {"the mouse leaving the canvas ends its drag",
      {Down(10, 20), Leave(), Expect(true, false, Px(10, 20)), Up(10, 20), Expect(false, false, Px(10, 20))}},
     {"mouse events during a touch are the browser's imitation and are ignored",
@@ -99,8 +98,8 @@ TEST_P(BrowserPointerCases, SamplesAsTheGameExpects) {
                 const PointerState got = pointer.Sample(sample / 60.0);
                 EXPECT_EQ(got.downThisFrame, s.want.downThisFrame) << "sample " << sample;
                 EXPECT_EQ(got.held, s.want.held) << "sample " << sample;
-                EXPECT_EQ(got.position, s.want.position) << "sample " << sample << " at (" << got.position.x << ", "
-                                                         << got.position.y << ")";
+                EXPECT_EQ(got.position, s.want.position)
+                    << "sample " << sample << " at (" << got.position.x << ", " << got.position.y << ")";
                 break;
             }
         }

@@ -27,8 +27,9 @@ TEST(ConsoleAnalytics, WritesEachEventAsOneJsonLineLikeTheDesktopsSinks) {
         EXPECT_EQ(lines[i].find('\n'), std::string::npos);
         EXPECT_EQ(nlohmann::json::parse(lines[i]), Platform::ToJson(reference.Events()[i]));
     }
-    EXPECT_EQ(nlohmann::json::parse(lines[1]),
-              nlohmann::json({{"event", "game_finished"}, {"levelComplete", false}, {"score", 12}, {"level", "LEVEL 3"}}));
+    EXPECT_EQ(
+        nlohmann::json::parse(lines[1]),
+        nlohmann::json({{"event", "game_finished"}, {"levelComplete", false}, {"score", 12}, {"level", "LEVEL 3"}}));
 }
 
 }  // namespace

@@ -36,12 +36,15 @@ public:
     // The lowest index i with EngagementDistance(points[i], at) < reach.
     Hit FirstWithin(Platform::Vec3 at, float reach) const { return Search<false>(at, reach, 0); }
     // The same among the points whose crowd differs from playerId.
-    Hit FirstEnemyWithin(Platform::Vec3 at, float reach, int playerId) const { return Search<true>(at, reach, playerId); }
+    Hit FirstEnemyWithin(Platform::Vec3 at, float reach, int playerId) const {
+        return Search<true>(at, reach, playerId);
+    }
 
     // False proves that no point of another crowd than playerId lies within
     // reach of any place in the box [lo, hi]; true means there may be one.
     // Answers true, unexamined, when the search would visit more than maxCells.
-    bool MayHaveEnemyNear(Platform::Vec3 lo, Platform::Vec3 hi, float reach, int playerId, std::uint32_t maxCells) const;
+    bool MayHaveEnemyNear(Platform::Vec3 lo, Platform::Vec3 hi, float reach, int playerId,
+                          std::uint32_t maxCells) const;
 
     // Calls visit(index) for every point that may lie within reach of at,
     // every point that does among them; the caller tests the distance.

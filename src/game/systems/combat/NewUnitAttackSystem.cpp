@@ -21,7 +21,8 @@ constexpr bool kCanMiss[3][3] = {
 }  // namespace
 
 bool NewUnitAttackSystem::IsMissChance(int unitType, int targetUnitType) {
-    const bool known = unitType >= kSword && unitType <= kWizard && targetUnitType >= kSword && targetUnitType <= kWizard;
+    const bool known =
+        unitType >= kSword && unitType <= kWizard && targetUnitType >= kSword && targetUnitType <= kWizard;
     return known && kCanMiss[unitType][targetUnitType];
 }
 
@@ -40,7 +41,9 @@ void NewUnitAttackSystem::Run() {
         if (attack.isNeutralAttack) {
             const TransformRef carrier = _world->Get<TransformComponent>(attack.attackEntity).transform;
             Shoot(attacker, scene.WorldPosition(carrier.object));
-            QueueDamage({.damage = damage, .range = attack.distance, .entityToAttack = attack.attackEntity,
+            QueueDamage({.damage = damage,
+                         .range = attack.distance,
+                         .entityToAttack = attack.attackEntity,
                          .isNeutralAttack = true});
             _world->Del<AttackEvent>(attacker);
             continue;
@@ -62,8 +65,11 @@ void NewUnitAttackSystem::Run() {
             // events and are resolved in a later frame.
             return;
         }
-        QueueDamage({.damage = damage, .entityId = unit.playerId, .range = attack.distance,
-                     .entityToAttack = attack.attackEntity, .parentEntity = unit.parentEntity});
+        QueueDamage({.damage = damage,
+                     .entityId = unit.playerId,
+                     .range = attack.distance,
+                     .entityToAttack = attack.attackEntity,
+                     .parentEntity = unit.parentEntity});
         _world->Del<AttackEvent>(attacker);
     }
 }

@@ -22,8 +22,8 @@ void ShotProjectileSystem::Run() {
             // Made as the shooter's child so that, once it is an entity, it can
             // learn its crowd from the shooter before it is set free.
             const ObjectRef shot = _engine->Instantiate(shotTemplate, {.parent = shooter,
-                                                                        .position = scene.WorldPosition(shooter),
-                                                                        .rotation = Platform::IdentityRotation()});
+                                                                       .position = scene.WorldPosition(shooter),
+                                                                       .rotation = Platform::IdentityRotation()});
             scene.SetLocalPosition(shot, kMuzzle);
             // The heading is fixed here; the shot never steers after a moving target.
             scene.LookAt(shot, event.direction);

@@ -11,7 +11,8 @@ float UISystem::Lift(int unitsCount) { return unitsCount <= 17 ? 3.5f * static_c
 
 void UISystem::Init() {
     _cam = Platform::FindMainCamera(_engine->scene);
-    if (Entity game = gameFilter.First(); !game.IsNull()) killedText = _world->Get<GameSetupComponent>(game).killStatText;
+    if (Entity game = gameFilter.First(); !game.IsNull())
+        killedText = _world->Get<GameSetupComponent>(game).killStatText;
 }
 
 void UISystem::Run() {
@@ -52,7 +53,8 @@ void UISystem::Run() {
 
     for (Entity e : eventFilter) {
         if (scene.Exists(killedText))
-            if (auto& t = scene.Get(killedText.object).text) t->text = std::to_string(_world->Get<PlayerKillEvent>(e).count);
+            if (auto& t = scene.Get(killedText.object).text)
+                t->text = std::to_string(_world->Get<PlayerKillEvent>(e).count);
         _world->Destroy(e);
     }
 }

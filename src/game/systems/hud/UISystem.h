@@ -17,8 +17,8 @@ public:
     Platform::Engine* _engine = nullptr;
 
     Platform::CameraRef _cam;
-    Vec3 offset{0, 110, 0};     // screen pixels from the crowd's point to its label
-    Vec2 boardOffset{0, 70};    // step from one leaderboard row to the next
+    Vec3 offset{0, 110, 0};   // screen pixels from the crowd's point to its label
+    Vec2 boardOffset{0, 70};  // step from one leaderboard row to the next
     TextLabelRef killedText;
 
     static constexpr int kBoardRows = 5;

@@ -12,7 +12,8 @@ namespace {
 // Stored values come from a file the player can edit: a huge one must not wrap round.
 int SaturatingAdd(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void ShowCount(Platform::Scene& scene, const std::vector<ObjectRef>& holders, int count) {

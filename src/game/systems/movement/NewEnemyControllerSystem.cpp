@@ -8,17 +8,17 @@ namespace Ecs {
 
 namespace {
 
-constexpr int kHuntingUnits = 4;            // a crowd this big goes hunting
-constexpr int kNeutralSeekingOdds = 7;      // a big crowd still seeks neutrals on one draw in this many
-constexpr float kSearchLimit = 100;         // world units: nothing farther counts as near
-constexpr float kRivalPreferred = 3;        // a rival this near is hunted rather than the player
-constexpr float kNeutralCastRadius = 1;     // world units, swept one unit straight up
+constexpr int kHuntingUnits = 4;         // a crowd this big goes hunting
+constexpr int kNeutralSeekingOdds = 7;   // a big crowd still seeks neutrals on one draw in this many
+constexpr float kSearchLimit = 100;      // world units: nothing farther counts as near
+constexpr float kRivalPreferred = 3;     // a rival this near is hunted rather than the player
+constexpr float kNeutralCastRadius = 1;  // world units, swept one unit straight up
 constexpr float kNeutralCastDistance = 1;
 constexpr float kCloseTarget = 2;
-constexpr float kChaseTime = 0.8f;          // seconds before a chase looks again
-constexpr float kWanderTimeMin = 1;         // seconds
+constexpr float kChaseTime = 0.8f;   // seconds before a chase looks again
+constexpr float kWanderTimeMin = 1;  // seconds
 constexpr float kWanderTimeMax = 3;
-constexpr float kZeroTarget = 1e-10f;       // squared length
+constexpr float kZeroTarget = 1e-10f;  // squared length
 
 // Unlike std::clamp, defined for any bounds, even a negative one: the low end wins.
 float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }

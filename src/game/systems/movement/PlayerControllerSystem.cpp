@@ -7,9 +7,9 @@ namespace Ecs {
 
 namespace {
 
-constexpr float kZeroDrag = 1e-10f;              // squared length under which a drag is no drag
-constexpr float kLookAhead = 0.05f;              // world units probed ahead of the leader
-constexpr float kArenaFactor = 1.3f;             // the player's circle is this many times the arena size
+constexpr float kZeroDrag = 1e-10f;   // squared length under which a drag is no drag
+constexpr float kLookAhead = 0.05f;   // world units probed ahead of the leader
+constexpr float kArenaFactor = 1.3f;  // the player's circle is this many times the arena size
 
 }  // namespace
 

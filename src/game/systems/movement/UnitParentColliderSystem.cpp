@@ -11,9 +11,9 @@ namespace Ecs {
 
 namespace {
 
-constexpr int kCirclePoints = 45;         // one every 8 degrees, all the way round
+constexpr int kCirclePoints = 45;  // one every 8 degrees, all the way round
 constexpr float kCircleStepDegrees = 8;
-constexpr float kCircleHeight = 0.02f;    // just above the ground, so it never flickers into it
+constexpr float kCircleHeight = 0.02f;  // just above the ground, so it never flickers into it
 // Units per world unit of radius; both reach past the ring (N / 40), so the
 // units standing on it are inside them.
 constexpr float kUnitsPerCapsuleRadius = 18;

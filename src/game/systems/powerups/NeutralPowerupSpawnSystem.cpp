@@ -39,7 +39,8 @@ void NeutralPowerupSpawnSystem::Run() {
         x = std::clamp(x + RandomFloat(x), -bound, bound);
         z = std::clamp(z + RandomFloat(z), -bound, bound);
 
-        const auto k = static_cast<std::size_t>(_engine->random.Range(0, static_cast<int>(setup.powerupParents.size())));
+        const auto k =
+            static_cast<std::size_t>(_engine->random.Range(0, static_cast<int>(setup.powerupParents.size())));
         // The loader refuses levels with carriers and no carrier templates; a
         // scene built in code may lack them, and then the carrier is counted
         // but not made, so the rhythm and the draws stay the same.

@@ -19,13 +19,14 @@ void PowerupMobDeathSystem::Run() {
         const TransformRef transform = _world->Get<TransformComponent>(carrier).transform;
         const Vec3 at = scene.Exists(transform) ? scene.WorldPosition(transform.object) : Vec3{0, 0, 0};
 
-        const auto k = static_cast<std::size_t>(_engine->random.Range(0, static_cast<int>(setup.powerupObjects.size())));
+        const auto k =
+            static_cast<std::size_t>(_engine->random.Range(0, static_cast<int>(setup.powerupObjects.size())));
         _engine->telemetry.Add("carriersKilled");
         // As for carriers: only a scene built in code can list no pick-ups, and then nothing drops.
         if (k < setup.powerupObjects.size()) {
             const TemplateRef pickup = setup.powerupObjects[k];
-            _engine->Instantiate(pickup, {.position = at + Vec3{0, kDropHeight, 0},
-                                          .rotation = scene.WorldRotation(pickup.object)});
+            _engine->Instantiate(
+                pickup, {.position = at + Vec3{0, kDropHeight, 0}, .rotation = scene.WorldRotation(pickup.object)});
             _engine->telemetry.Add("pickups");
             _engine->telemetry.Add("pickup." + scene.Get(pickup.object).tag);
         }

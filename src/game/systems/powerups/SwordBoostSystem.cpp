@@ -7,9 +7,9 @@ namespace Ecs {
 
 namespace {
 
-constexpr float kLookAhead = 0.9f;       // world units in front of the leader
-constexpr float kHitRadius = 0.5f;       // a rival leader this close to that point is hit
-constexpr float kFastTime = 0.33f;       // seconds of swordBoostedSpeed
+constexpr float kLookAhead = 0.9f;          // world units in front of the leader
+constexpr float kHitRadius = 0.5f;          // a rival leader this close to that point is hit
+constexpr float kFastTime = 0.33f;          // seconds of swordBoostedSpeed
 constexpr float kStandingStill = 0.00001f;  // a heading this short has no direction
 
 }  // namespace

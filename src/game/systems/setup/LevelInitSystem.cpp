@@ -47,7 +47,8 @@ void LevelInitSystem::PlaceLevel(GameSetupComponent& game, const LevelController
     _engine->analytics().GameStarted(std::to_string(currentLevel));
     Platform::Scene& scene = _engine->scene;
     if (scene.Exists(game.levelText))
-        if (auto& label = scene.Get(game.levelText.object).text) label->text = "LEVEL " + std::to_string(static_cast<long long>(currentLevel) + 1);
+        if (auto& label = scene.Get(game.levelText.object).text)
+            label->text = "LEVEL " + std::to_string(static_cast<long long>(currentLevel) + 1);
 
     game.bounds = level.bounds;
     // Crowds and neutrals start at least half a unit inside the arena's size.
@@ -90,7 +91,8 @@ void LevelInitSystem::PlaceRivalCrowd(const GameSetupComponent& game, const Leve
                                       int unitType, float spawnBounds) {
     const auto type = static_cast<std::size_t>(unitType);
     const Vec3 position = RandomPosOutsideCenter(spawnBounds);
-    const ObjectRef leader = Spawn(game.parents, type, {.position = position, .rotation = OwnRotation(game.parents, type)});
+    const ObjectRef leader =
+        Spawn(game.parents, type, {.position = position, .rotation = OwnRotation(game.parents, type)});
     if (leader.IsNull()) return;
     const Vec3 at = _engine->scene.WorldPosition(leader);
     const Platform::Quat rotation = OwnRotation(game.units, type);

@@ -30,7 +30,8 @@ private:
     // The object whose transform holds this level's neutrals; none leaves them at the root.
     ObjectRef NeutralsParent(const GameSetupComponent& game);
     // The instance, or a null handle when the template is missing from the game setup.
-    ObjectRef Spawn(const std::vector<TemplateRef>& templates, std::size_t index, const Platform::InstantiateDesc& desc);
+    ObjectRef Spawn(const std::vector<TemplateRef>& templates, std::size_t index,
+                    const Platform::InstantiateDesc& desc);
     Platform::Quat OwnRotation(const std::vector<TemplateRef>& templates, std::size_t index) const;
 };
 

@@ -69,7 +69,8 @@ void UnitParentInitSystem::InitCrowd(Entity leader, GameSetupComponent& game, co
     if (handOver) {
         // The replacement is the same crowd to the player: same id, so same name and colour.
         crowd.playerId = handOver->playerId;
-        boosts = {.speed = handOver->isSpeeded, .shield = handOver->isShielded, .doubleDamage = handOver->isDoubleDamaged};
+        boosts = {
+            .speed = handOver->isSpeeded, .shield = handOver->isShielded, .doubleDamage = handOver->isDoubleDamaged};
         if (boosts.speed) {
             auto& e = _world->Get<BoostedEvent>(leader);
             e.timer = handOver->speedTimer;
@@ -135,8 +136,8 @@ void UnitParentInitSystem::AddLabelAndBoardRow(Entity leader, const GameSetupCom
     Platform::Scene& scene = _engine->scene;
     auto spawn = [&](TemplateRef source, TransformRef parent) -> ObjectRef {
         if (!scene.Exists(source)) return {};
-        return _engine->Instantiate(source, {.parent = scene.Exists(parent) ? parent.object : ObjectRef{},
-                                             .worldPose = false});
+        return _engine->Instantiate(source,
+                                    {.parent = scene.Exists(parent) ? parent.object : ObjectRef{}, .worldPose = false});
     };
     const ObjectRef label = spawn(game.playerNameTextTemplate, game.UIParent);
     const ObjectRef row = spawn(game.boardObjects.empty() ? TemplateRef{} : game.boardObjects[0], game.boardParent);

@@ -78,37 +78,70 @@ TEST(CheckClosePlayersSystem, TargetsAndImpactsFollowTheRule) {
     };
     const Case cases[] = {
         {"a reach of 0 takes nothing, not even an enemy on the same spot",
-         {{K::Unit, 1, {0, 0, 0}, 0}, {K::Unit, 2, {0, 0, 0}, 1}, {K::Carrier, 0, {0, 0, 0}, 0}}, -1, 0, {}},
+         {{K::Unit, 1, {0, 0, 0}, 0}, {K::Unit, 2, {0, 0, 0}, 1}, {K::Carrier, 0, {0, 0, 0}, 0}},
+         -1,
+         0,
+         {}},
         {"another crowd with the same id is no enemy",
-         {{K::Unit, 1, {0, 0, 0}, 2}, {K::Unit, 1, {0.5f, 0, 0}, 1}}, -1, 0, {}},
+         {{K::Unit, 1, {0, 0, 0}, 2}, {K::Unit, 1, {0.5f, 0, 0}, 1}},
+         -1,
+         0,
+         {}},
         {"an enemy exactly at the reach is out of it",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {1, 0, 0}, 1}, {K::Unit, 2, {0, 1, 0}, 1}}, -1, 0, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {1, 0, 0}, 1}, {K::Unit, 2, {0, 1, 0}, 1}},
+         -1,
+         0,
+         {}},
         {"an enemy just inside the reach is taken",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {justInside, 0, 0}, 1}}, 1, justInside, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {justInside, 0, 0}, 1}},
+         1,
+         justInside,
+         {}},
         {"height counts: near on the ground, out of reach in space",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {0.8f, 0.8f, 0}, 1}}, -1, 0, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {0.8f, 0.8f, 0}, 1}},
+         -1,
+         0,
+         {}},
         {"an enemy in reach comes before a carrier in reach",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Carrier, 0, {0.1f, 0, 0}, 0}, {K::Unit, 2, {0.5f, 0, 0}, 1}}, 2, 0.5f, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Carrier, 0, {0.1f, 0, 0}, 0}, {K::Unit, 2, {0.5f, 0, 0}, 1}},
+         2,
+         0.5f,
+         {}},
         {"a carrier is taken when no enemy is in reach",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {3, 0, 0}, 1}, {K::Carrier, 0, {0, 0, -0.5f}, 0}}, 2, 0.5f, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {3, 0, 0}, 1}, {K::Carrier, 0, {0, 0, -0.5f}, 0}},
+         2,
+         0.5f,
+         {}},
         {"the first enemy in order wins, not the nearest",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {0.9f, 0, 0}, 1}, {K::Unit, 3, {0.1f, 0, 0}, 1}}, 1, 0.9f, {}},
-        {"below zero as above",
-         {{K::Unit, 1, {-5, -1, -5}, 1}, {K::Unit, 2, {-5, -1, -5.5f}, 1}}, 1, 0.5f, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Unit, 2, {0.9f, 0, 0}, 1}, {K::Unit, 3, {0.1f, 0, 0}, 1}},
+         1,
+         0.9f,
+         {}},
+        {"below zero as above", {{K::Unit, 1, {-5, -1, -5}, 1}, {K::Unit, 2, {-5, -1, -5.5f}, 1}}, 1, 0.5f, {}},
         {"a projectile reaches any enemy unit, never one of the crowd that fired it",
          {{K::Unit, 1, {0, 0, 0}, 1}, {K::Projectile, 1, {0, 0, 0}, 0.3f}, {K::Projectile, 2, {0.2f, 0, 0}, 0.3f}},
-         -1, 0, {2}},
+         -1,
+         0,
+         {2}},
         {"a projectile exactly at its hit radius passes",
-         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Projectile, 2, {0.25f, 0, 0}, 0.25f}}, -1, 0, {}},
+         {{K::Unit, 1, {0, 0, 0}, 1}, {K::Projectile, 2, {0.25f, 0, 0}, 0.25f}},
+         -1,
+         0,
+         {}},
         {"a unit that reaches nothing is still reached by projectiles",
-         {{K::Unit, 1, {0, 0, 0}, 0}, {K::Projectile, 2, {0, 0.05f, 0}, 0.1f}}, -1, 0, {1}},
+         {{K::Unit, 1, {0, 0, 0}, 0}, {K::Projectile, 2, {0, 0.05f, 0}, 0.1f}},
+         -1,
+         0,
+         {1}},
         {"a projectile reaches a carrier, whichever crowd fired it",
          {{K::Unit, 1, {9, 0, 0}, 1},
           {K::Carrier, 0, {0, 0, 0}, 0},
           {K::Projectile, 1, {0.1f, 0, 0}, 0.25f},
           {K::Projectile, 7, {0, 0, 0.2f}, 0.25f},
           {K::Projectile, 7, {0, 0, 0.25f}, 0.25f}},
-         -1, 0, {2, 3}},
+         -1,
+         0,
+         {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,9 +227,7 @@ TEST(CheckClosePlayersSystem, UnitsStandWhereTheirLeaderPutsThem) {
 
 // ---------------------------------------------- the grid against the walk
 
-float Pick(Random& r, std::initializer_list<float> choices) {
-    return choices.begin()[r.Range(0, int(choices.size()))];
-}
+float Pick(Random& r, std::initializer_list<float> choices) { return choices.begin()[r.Range(0, int(choices.size()))]; }
 
 bool Chance(Random& r, int inN) { return r.Range(0, inN) == 0; }
 
@@ -227,7 +258,8 @@ EngagementFrame RandomFrame(Random& r, float& cellSize) {
     const float spread = Pick(r, {0.5f, 4.0f, 30.0f});
     auto onLattice = [&](float v) { return step > 0 ? std::round(v / step) * step : v; };
     auto near = [&](Vec3 c, float half, float height) {
-        return Vec3(onLattice(c.x + r.Range(-half, half)), Chance(r, 3) ? onLattice(c.y + r.Range(-height, height)) : c.y,
+        return Vec3(onLattice(c.x + r.Range(-half, half)),
+                    Chance(r, 3) ? onLattice(c.y + r.Range(-height, height)) : c.y,
                     onLattice(c.z + r.Range(-half, half)));
     };
 
@@ -284,7 +316,9 @@ struct Outcomes {
     int enemies = 0, carriers = 0, none = 0, unitImpacts = 0, carrierImpacts = 0;
     void Count(const EngagementResult& r) {
         for (const EngagementTarget& t : r.targets)
-            (t.kind == EngagementTarget::Kind::Unit ? enemies : t.kind == EngagementTarget::Kind::Carrier ? carriers : none)++;
+            (t.kind == EngagementTarget::Kind::Unit      ? enemies
+             : t.kind == EngagementTarget::Kind::Carrier ? carriers
+                                                         : none)++;
         for (const EngagementImpact& i : r.impacts) {
             unitImpacts += i.unit != EngagementImpact::kNone;
             carrierImpacts += i.carrier != EngagementImpact::kNone;
@@ -321,8 +355,8 @@ TEST(EngagementSearch, AnswersAsTheWalkOverEveryPairDoes) {
         ASSERT_EQ(found.impacts.size(), walked.impacts.size());
         for (std::size_t p = 0; p < walked.impacts.size(); ++p)
             ASSERT_TRUE(found.impacts[p] == walked.impacts[p])
-                << "projectile " << p << ": walk " << walked.impacts[p].unit << "/" << walked.impacts[p].carrier << ", grid "
-                << found.impacts[p].unit << "/" << found.impacts[p].carrier;
+                << "projectile " << p << ": walk " << walked.impacts[p].unit << "/" << walked.impacts[p].carrier
+                << ", grid " << found.impacts[p].unit << "/" << found.impacts[p].carrier;
     }
     seen.ExpectEachSeen(100);
 }
@@ -352,7 +386,8 @@ Populated Populate(Arena& a, std::uint64_t seed) {
     for (int l = 0; l < leaders; ++l) {
         ObjectDesc d{.name = "Leader", .localPosition = somewhere(spread)};
         if (Chance(r, 2)) d.localRotation = glm::angleAxis(glm::radians(r.Range(0.0f, 360.0f)), Vec3(0, 1, 0));
-        if (Chance(r, 6)) d.localRotation = glm::angleAxis(glm::radians(r.Range(-30.0f, 30.0f)), Vec3(1, 0, 0)) * d.localRotation;
+        if (Chance(r, 6))
+            d.localRotation = glm::angleAxis(glm::radians(r.Range(-30.0f, 30.0f)), Vec3(1, 0, 0)) * d.localRotation;
         if (Chance(r, 2)) {
             const float s = r.Range(0.5f, 2.0f);
             d.localScale = Vec3(Chance(r, 4) ? -s : s, s, s);
@@ -366,7 +401,8 @@ Populated Populate(Arena& a, std::uint64_t seed) {
     for (int l = 0; l < leaders; ++l) {
         for (int u = r.Range(0, 16); u > 0; --u) {
             const bool loose = Chance(r, 8);
-            const ObjectRef object = loose ? a.Object(somewhere(spread)) : a.Object(somewhere(1), made.leaders[std::size_t(l)]);
+            const ObjectRef object =
+                loose ? a.Object(somewhere(spread)) : a.Object(somewhere(1), made.leaders[std::size_t(l)]);
             made.units.push_back(object);
             units.push_back(a.Unit(loose ? r.Range(0, 4) : leaderIds[std::size_t(l)], 0, object));
         }
@@ -419,7 +455,8 @@ void Stir(Arena& a, const Populated& made, std::uint64_t seed) {
     for (const ObjectRef l : made.leaders)
         scene.SetLocalPosition(l, scene.LocalPosition(l) + Vec3(r.Range(-1.0f, 1.0f), 0, r.Range(-1.0f, 1.0f)));
     for (const ObjectRef u : made.units)
-        if (scene.Exists(u) && Chance(r, 4)) scene.SetLocalPosition(u, Vec3(r.Range(-1.0f, 1.0f), 0, r.Range(-1.0f, 1.0f)));
+        if (scene.Exists(u) && Chance(r, 4))
+            scene.SetLocalPosition(u, Vec3(r.Range(-1.0f, 1.0f), 0, r.Range(-1.0f, 1.0f)));
 }
 
 std::vector<std::uint32_t> Members(const EcsFilter& f) {

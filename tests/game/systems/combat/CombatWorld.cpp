@@ -15,8 +15,12 @@ CombatWorld::CombatWorld() : TestWorld({.frame = kFrame}) {
 }
 
 Crowd CombatWorld::AddCrowd(const CrowdDesc& desc) {
-    TestSupport::Crowd built = AddLeader({.units = desc.units, .unitType = desc.unitType, .playerId = desc.playerId,
-                                          .player = desc.player, .at = desc.at, .unitEntities = true});
+    TestSupport::Crowd built = AddLeader({.units = desc.units,
+                                          .unitType = desc.unitType,
+                                          .playerId = desc.playerId,
+                                          .player = desc.player,
+                                          .at = desc.at,
+                                          .unitEntities = true});
     Crowd c{built.entity, built.leader, {}};
     for (int i = 0; i < desc.units; ++i) {
         Unit u{AddUnit(built)};

@@ -28,8 +28,8 @@ struct CrowdDesc {
     int playerId = 1;
     bool player = false;  // carries PlayerTag, otherwise EnemyTag
     Vec3 at{0, 0, 0};
-    int health = 5;       // of each unit
-    int damage = 2;       // of each unit
+    int health = 5;  // of each unit
+    int damage = 2;  // of each unit
 };
 
 struct Unit : TestSupport::Unit {

@@ -37,7 +37,10 @@ TEST(DealDamageSystem, HealthAtZeroOrBelowMarksADeathNamingTheKiller) {
         w.Add<DealDamageSystem>();
         const Crowd rivals = w.AddCrowd({.playerId = 3});
         const Unit target = w.AddCrowd({.playerId = 2, .health = c.health}).units[0];
-        const Entity event = w.Raise({.damage = c.damage, .entityId = 3, .range = 0.7f, .entityToAttack = target.entity,
+        const Entity event = w.Raise({.damage = c.damage,
+                                      .entityId = 3,
+                                      .range = 0.7f,
+                                      .entityToAttack = target.entity,
                                       .parentEntity = rivals.entity});
 
         w.Run();
@@ -71,7 +74,8 @@ TEST(DealDamageSystem, EveryLethalHitOfThePlayersCrowdCountsAKillThoughTheUnitDi
     w.Raise({.damage = 2, .entityId = 0, .range = 0.3f, .entityToAttack = victim.entity, .parentEntity = playerLeader});
     w.Raise({.damage = 1, .entityId = 0, .range = 0.3f, .entityToAttack = victim.entity, .parentEntity = playerLeader});
     // The last lethal hit names the killer, even when it is not the player.
-    w.Raise({.damage = 1, .entityId = 2, .range = 1.2f, .entityToAttack = victim.entity, .parentEntity = rivals.entity});
+    w.Raise(
+        {.damage = 1, .entityId = 2, .range = 1.2f, .entityToAttack = victim.entity, .parentEntity = rivals.entity});
 
     w.Run();
 

@@ -52,8 +52,8 @@ TEST(ProjectileMoveSystem, AProjectileFliesStraightOnPastItsAimUntilItsTimeIsFou
         w.Add<ProjectileMoveSystem>();
         const Vec3 start(1, 0.2f, 0);
         const Vec3 heading = glm::normalize(Vec3(3, -0.1f, 4));
-        const Entity projectile = w.AddProjectile(start, heading, {.speed = 4, .radius = 0.25f, .lifeTime = c.lifeTime,
-                                                                   .impactEffect = w.impact});
+        const Entity projectile = w.AddProjectile(
+            start, heading, {.speed = 4, .radius = 0.25f, .lifeTime = c.lifeTime, .impactEffect = w.impact});
         const ObjectRef object = w.world.Get<ProjectileComponent>(projectile).transform.object;
 
         int moves = 0;

@@ -31,25 +31,52 @@ TEST(SwordAdditionalDamageSystem, OnlyALargeSwordCrowdSweepsAndOnlyOtherCrowdsWi
         bool aSweepsB, bSweepsA;
     };
     const Case cases[] = {
-        {"12 swords do not sweep", {.units = 12, .unitType = kSword, .playerId = 1},
-         {.units = 3, .unitType = kArcher, .playerId = 2, .at = Vec3(0.1f, 0, 0)}, false, false},
-        {"13 swords sweep", {.units = 13, .unitType = kSword, .playerId = 1},
-         {.units = 3, .unitType = kArcher, .playerId = 2, .at = Vec3(0.1f, 0, 0)}, true, false},
-        {"archers never sweep", {.units = 60, .unitType = kArcher, .playerId = 1},
-         {.units = 3, .unitType = kSword, .playerId = 2, .at = Vec3(0.1f, 0, 0)}, false, false},
-        {"wizards never sweep", {.units = 60, .unitType = kWizard, .playerId = 1},
-         {.units = 3, .unitType = kSword, .playerId = 2, .at = Vec3(0.1f, 0, 0)}, false, false},
-        {"50 swords reach 0.8", {.units = 50, .unitType = kSword, .playerId = 1},
-         {.units = 3, .unitType = kWizard, .playerId = 2, .at = Vec3(0.8f, 0, 0)}, true, false},
-        {"50 swords do not reach 0.9", {.units = 50, .unitType = kSword, .playerId = 1},
-         {.units = 3, .unitType = kWizard, .playerId = 2, .at = Vec3(0, 0, 0.9f)}, false, false},
+        {"12 swords do not sweep",
+         {.units = 12, .unitType = kSword, .playerId = 1},
+         {.units = 3, .unitType = kArcher, .playerId = 2, .at = Vec3(0.1f, 0, 0)},
+         false,
+         false},
+        {"13 swords sweep",
+         {.units = 13, .unitType = kSword, .playerId = 1},
+         {.units = 3, .unitType = kArcher, .playerId = 2, .at = Vec3(0.1f, 0, 0)},
+         true,
+         false},
+        {"archers never sweep",
+         {.units = 60, .unitType = kArcher, .playerId = 1},
+         {.units = 3, .unitType = kSword, .playerId = 2, .at = Vec3(0.1f, 0, 0)},
+         false,
+         false},
+        {"wizards never sweep",
+         {.units = 60, .unitType = kWizard, .playerId = 1},
+         {.units = 3, .unitType = kSword, .playerId = 2, .at = Vec3(0.1f, 0, 0)},
+         false,
+         false},
+        {"50 swords reach 0.8",
+         {.units = 50, .unitType = kSword, .playerId = 1},
+         {.units = 3, .unitType = kWizard, .playerId = 2, .at = Vec3(0.8f, 0, 0)},
+         true,
+         false},
+        {"50 swords do not reach 0.9",
+         {.units = 50, .unitType = kSword, .playerId = 1},
+         {.units = 3, .unitType = kWizard, .playerId = 2, .at = Vec3(0, 0, 0.9f)},
+         false,
+         false},
         // 0.6 across the ground but 0.92 in space.
-        {"height counts", {.units = 50, .unitType = kSword, .playerId = 1},
-         {.units = 3, .unitType = kWizard, .playerId = 2, .at = Vec3(0.6f, 0.7f, 0)}, false, false},
-        {"of 20 and 60 swords only the larger reaches", {.units = 20, .unitType = kSword, .playerId = 1},
-         {.units = 60, .unitType = kSword, .playerId = 2, .at = Vec3(0.5f, 0, 0)}, false, true},
-        {"one id never sweeps itself", {.units = 60, .unitType = kSword, .playerId = 1},
-         {.units = 60, .unitType = kSword, .playerId = 1, .at = Vec3(0.1f, 0, 0)}, false, false},
+        {"height counts",
+         {.units = 50, .unitType = kSword, .playerId = 1},
+         {.units = 3, .unitType = kWizard, .playerId = 2, .at = Vec3(0.6f, 0.7f, 0)},
+         false,
+         false},
+        {"of 20 and 60 swords only the larger reaches",
+         {.units = 20, .unitType = kSword, .playerId = 1},
+         {.units = 60, .unitType = kSword, .playerId = 2, .at = Vec3(0.5f, 0, 0)},
+         false,
+         true},
+        {"one id never sweeps itself",
+         {.units = 60, .unitType = kSword, .playerId = 1},
+         {.units = 60, .unitType = kSword, .playerId = 1, .at = Vec3(0.1f, 0, 0)},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,8 +100,8 @@ TEST(SwordAdditionalDamageSystem, ASweptUnitLosesOneHealthAFrameWhateverTheBoost
     w.Add<PlayerKillCountSystem>();
     const Crowd swords = w.AddCrowd({.units = 13, .unitType = kSword, .playerId = 0, .player = true});
     for (const Unit& unit : swords.units) w.world.Get<DoubleDamageState>(unit.entity);
-    const Crowd archers = w.AddCrowd({.units = 3, .unitType = kArcher, .playerId = 4, .at = Vec3(0.1f, 0, 0.1f),
-                                      .health = 2});
+    const Crowd archers =
+        w.AddCrowd({.units = 3, .unitType = kArcher, .playerId = 4, .at = Vec3(0.1f, 0, 0.1f), .health = 2});
     w.world.Get<ShieldState>(archers.units[1].entity);
     w.world.Get<PlayerKillsComponent>(w.world.NewEntity());
 

@@ -123,9 +123,9 @@ TEST(NewUnitAttackSystem, EachTypeMissesOnlyTheTypeItIsWeakAgainstFourTimesInTen
         bool canMiss;
     };
     const Case cases[] = {
-        {kSword, kSword, false},   {kSword, kArcher, false},  {kSword, kWizard, true},
-        {kArcher, kSword, true},   {kArcher, kArcher, false}, {kArcher, kWizard, false},
-        {kWizard, kSword, false},  {kWizard, kArcher, true},  {kWizard, kWizard, false},
+        {kSword, kSword, false},  {kSword, kArcher, false},  {kSword, kWizard, true},
+        {kArcher, kSword, true},  {kArcher, kArcher, false}, {kArcher, kWizard, false},
+        {kWizard, kSword, false}, {kWizard, kArcher, true},  {kWizard, kWizard, false},
     };
     constexpr int kAttacks = 500;
     for (const Case& c : cases) {

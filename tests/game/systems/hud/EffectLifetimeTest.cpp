@@ -51,8 +51,8 @@ TEST(FXController, RemovesItsObjectAfterItsLifetime) {
     Platform::Engine engine;
     ObjectRef fx = engine.CreateObject({.name = "FX"});
     engine.AddBehaviour<Ecs::FXController>(fx);  // the default lifetime, 1.8 s
-    const float dt = 1.0f / 64;  // exact steps
-    engine.Frame(dt);            // starts here
+    const float dt = 1.0f / 64;                  // exact steps
+    engine.Frame(dt);                            // starts here
     const double started = engine.time.time;
     while (engine.scene.Exists(fx) && engine.time.time < 10) engine.Frame(dt);
     // Gone in the first frame at or past 1.8 s after its start.

@@ -61,8 +61,8 @@ HudWorld::HudWorld() {
 
 Crowd HudWorld::AddCrowd(const std::string& name, int units, Vec3 at, bool player) {
     Crowd c;
-    const TestSupport::Crowd built = AddLeader({.units = units, .playerId = 0, .player = player, .at = at,
-                                                .direction = Vec3(1, 0, 0), .name = name});
+    const TestSupport::Crowd built = AddLeader(
+        {.units = units, .playerId = 0, .player = player, .at = at, .direction = Vec3(1, 0, 0), .name = name});
     c.leader = built.leader;
     c.label = Labelled(engine, name + "Label", labels, "");
     c.row = Labelled(engine, name + "Row", board, "");
@@ -78,6 +78,8 @@ Crowd HudWorld::AddCrowd(const std::string& name, int units, Vec3 at, bool playe
     return c;
 }
 
-void HudWorld::SetUnits(const Crowd& crowd, int units) { world.Get<Ecs::UnitParentComponent>(crowd.entity).unitsCount = units; }
+void HudWorld::SetUnits(const Crowd& crowd, int units) {
+    world.Get<Ecs::UnitParentComponent>(crowd.entity).unitsCount = units;
+}
 
 }  // namespace HudTest

@@ -30,7 +30,9 @@ public:
     void RaiseKill() { Raise<Ecs::PlayerKillEvent>(); }
     void SetKills(int count) { world.Get<Ecs::PlayerKillsComponent>(killCounter).count = count; }
 
-    std::string Text(ObjectRef ref) { return engine.scene.Get(engine.scene.FirstInSubtree(ref, &Platform::SceneObject::text)).text->text; }
+    std::string Text(ObjectRef ref) {
+        return engine.scene.Get(engine.scene.FirstInSubtree(ref, &Platform::SceneObject::text)).text->text;
+    }
     bool Shown(ObjectRef ref) { return engine.scene.ActiveSelf(ref); }
     bool Exists(ObjectRef ref) { return engine.scene.Exists(ref); }
 

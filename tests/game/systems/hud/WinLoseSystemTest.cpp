@@ -86,7 +86,7 @@ TEST(WinLoseSystem, WinAndLossInOneFrameLeaveTheLoseScreenUp) {
     h.RaiseLose();
     h.Run();
 
-    EXPECT_EQ(h.settings.GetInt("Coins", 0), 11);  // paid twice
+    EXPECT_EQ(h.settings.GetInt("Coins", 0), 11);        // paid twice
     EXPECT_EQ(h.settings.GetInt("CurrentLevel", 0), 4);  // moved on once
     EXPECT_TRUE(h.Shown(h.lose));
     EXPECT_FALSE(h.Shown(h.win));

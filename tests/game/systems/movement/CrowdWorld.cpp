@@ -63,8 +63,11 @@ CrowdWorld::CrowdWorld() : TestWorld({.frame = kFrame}) {
 
 Crowd CrowdWorld::AddCrowd(const CrowdDesc& desc) {
     Scene& scene = engine.scene;
-    TestSupport::Crowd built = AddLeader(
-        {.units = desc.units, .unitType = desc.unitType, .playerId = desc.playerId, .player = desc.player, .at = desc.at});
+    TestSupport::Crowd built = AddLeader({.units = desc.units,
+                                          .unitType = desc.unitType,
+                                          .playerId = desc.playerId,
+                                          .player = desc.player,
+                                          .at = desc.at});
     Crowd c{built.entity, built.leader, built.body};
     scene.SetLocalRotation(c.leader, LeaderRotation());
     scene.Get(c.leader).tag = "Player";
@@ -126,8 +129,8 @@ CameraRig CompleteGameScene(SetupTest::SetupScene& s) {
     CameraRig rig;
     rig.parent = TestSupport::ConvertedObject(engine, {.name = "CameraParent"});
     engine.AddBehaviour<Ecs::CameraParentProvider>(rig.parent).value.transform = TransformRef{rig.parent};
-    rig.camera =
-        TestSupport::ConvertedObject(engine, {.name = "Camera", .parent = rig.parent, .localPosition = Vec3(0, 3.4f, -3)});
+    rig.camera = TestSupport::ConvertedObject(
+        engine, {.name = "Camera", .parent = rig.parent, .localPosition = Vec3(0, 3.4f, -3)});
     engine.AddBehaviour<Ecs::CameraProvider>(rig.camera).value.transform = TransformRef{rig.camera};
     return rig;
 }

@@ -33,7 +33,8 @@ TEST(UnitColumnSystem, PutsEveryUnitOnOneRingThatGrowsWithTheCrowd) {
     const Case cases[] = {
         {1, true, {{0.025f, 0, 0}}},
         {4, false, {{0, 0, 0.1f}, {-0.1f, 0, 0}, {0, 0, -0.1f}, {0.1f, 0, 0}}},
-        {5, true,
+        {5,
+         true,
          {{0.0386271f, 0, 0.1188821f},
           {-0.1011271f, 0, 0.0734732f},
           {-0.1011271f, 0, -0.0734732f},
@@ -138,11 +139,17 @@ TEST(UnitColumnSystem, EliminatesACrowdWithNoUnitsLeft) {
         FormationWorld w;
         const Vec3 at(2, 0, -3);  // where the victim stands; the others stand well apart
         const Vec3 apart(-4, 0, 4);
-        const Crowd player = w.AddCrowd({.units = c.playerWiped ? 0 : 3, .player = true, .playerId = 0,
-                                         .changed = c.playerWiped, .killerId = c.killerId,
+        const Crowd player = w.AddCrowd({.units = c.playerWiped ? 0 : 3,
+                                         .player = true,
+                                         .playerId = 0,
+                                         .changed = c.playerWiped,
+                                         .killerId = c.killerId,
                                          .at = c.playerWiped ? at : apart});
-        const Crowd rival = w.AddCrowd({.units = c.playerWiped ? 2 : 0, .playerId = 1, .changed = !c.playerWiped,
-                                        .killerId = c.killerId, .at = c.playerWiped ? apart : at});
+        const Crowd rival = w.AddCrowd({.units = c.playerWiped ? 2 : 0,
+                                        .playerId = 1,
+                                        .changed = !c.playerWiped,
+                                        .killerId = c.killerId,
+                                        .at = c.playerWiped ? apart : at});
         if (c.secondRival) w.AddCrowd({.units = 2, .playerId = 2, .changed = false, .at = -apart});
         const Crowd& victim = c.playerWiped ? player : rival;
 

@@ -99,7 +99,9 @@ public:
         if (!started_) throw std::logic_error("Start the scene first");
         return world;
     }
-    Ecs::UnitParentComponent& Crowd(ObjectRef leader) { return World().Get<Ecs::UnitParentComponent>(EntityOf(leader)); }
+    Ecs::UnitParentComponent& Crowd(ObjectRef leader) {
+        return World().Get<Ecs::UnitParentComponent>(EntityOf(leader));
+    }
     Ecs::NeutralTag& Neutral(ObjectRef neutral) { return World().Get<Ecs::NeutralTag>(EntityOf(neutral)); }
     Vec3 Position(ObjectRef object) { return engine.scene.WorldPosition(object); }
     std::vector<Vec3> ChildScales(ObjectRef leader) {

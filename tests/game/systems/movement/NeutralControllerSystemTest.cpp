@@ -26,10 +26,8 @@ TEST(NeutralControllerSystem, ANewHeadingEndsThePassForTheNeutralsAfterIt) {
         int reheads;               // which one takes a new heading; -1 none
     };
     const Case cases[] = {
-        {"none due: all walk", {5, 5, 5}, -1},
-        {"the first due: nobody walks", {0, 5, 5}, 0},
-        {"the middle one due", {5, 0, 5}, 1},
-        {"two due: only the first of them", {5, -1, 0}, 1},
+        {"none due: all walk", {5, 5, 5}, -1}, {"the first due: nobody walks", {0, 5, 5}, 0},
+        {"the middle one due", {5, 0, 5}, 1},  {"two due: only the first of them", {5, -1, 0}, 1},
         {"the last one due", {5, 5, 0}, 2},
     };
     for (const Case& c : cases) {

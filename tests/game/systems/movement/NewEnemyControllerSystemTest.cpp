@@ -20,7 +20,9 @@ namespace {
 constexpr int kHuntingSize = 4;
 
 // A crowd waiting on a long decision that never moves: a target that stays put.
-UnitParentComponent StandingCrowd(int playerId) { return {.speed = 0, .playerId = playerId, .time = 100, .bounds = 50}; }
+UnitParentComponent StandingCrowd(int playerId) {
+    return {.speed = 0, .playerId = playerId, .time = 100, .bounds = 50};
+}
 
 // Seeds so that the 1-in-7 draw of each of the next decisions of a big crowd
 // gives hunting (true) or neutral seeking (false).
@@ -52,35 +54,91 @@ TEST(NewEnemyControllerSystem, DecisionChasesTheRightTargetOrWanders) {
         {"3 units never hunt, not even a rival 2.9 away", 3, true, {{7.9f, 0, 5}}, farPlayer, {}, Outcome::Wander},
         {"4 units hunt a rival 2.9 away", 4, true, {{7.9f, 0, 5}}, farPlayer, {}, Outcome::Chase, {7.9f, 0, 5}},
         {"a rival exactly 3 away is still preferred", 4, true, {{8, 0, 5}}, farPlayer, {}, Outcome::Chase, {8, 0, 5}},
-        {"a rival 3.1 away loses to the player 50 away", 4, true, {{8.1f, 0, 5}}, Vec3(5, 0, 55), {}, Outcome::Chase,
+        {"a rival 3.1 away loses to the player 50 away",
+         4,
+         true,
+         {{8.1f, 0, 5}},
+         Vec3(5, 0, 55),
+         {},
+         Outcome::Chase,
          {5, 0, 55}},
         {"with no other rival the player is hunted", 5, true, {}, Vec3(-10, 0, 3), {}, Outcome::Chase, {-10, 0, 3}},
-        {"with no player a rival 3.1 away stays the target", 4, true, {{8.1f, 0, 5}}, std::nullopt, {},
-         Outcome::Chase, {8.1f, 0, 5}},
+        {"with no player a rival 3.1 away stays the target",
+         4,
+         true,
+         {{8.1f, 0, 5}},
+         std::nullopt,
+         {},
+         Outcome::Chase,
+         {8.1f, 0, 5}},
         {"with nobody else to hunt it wanders", 4, true, {}, std::nullopt, {}, Outcome::Wander},
         {"a player on the world origin far off is no target", 4, true, {}, Vec3(0, 0, 0), {}, Outcome::Wander},
-        {"the nearest rival; of two as near, the earlier", 4, true, {{7.5f, 0, 5}, {6, 0, 5}, {4, 0, 5}}, farPlayer,
-         {}, Outcome::Chase, {6, 0, 5}},
-        {"of two as near the earlier, the other way round", 4, true, {{7.5f, 0, 5}, {4, 0, 5}, {6, 0, 5}}, farPlayer,
-         {}, Outcome::Chase, {4, 0, 5}},
-        {"a target above gives a climbing heading", 4, true, {{7, 1.5f, 5}}, farPlayer, {}, Outcome::Chase,
+        {"the nearest rival; of two as near, the earlier",
+         4,
+         true,
+         {{7.5f, 0, 5}, {6, 0, 5}, {4, 0, 5}},
+         farPlayer,
+         {},
+         Outcome::Chase,
+         {6, 0, 5}},
+        {"of two as near the earlier, the other way round",
+         4,
+         true,
+         {{7.5f, 0, 5}, {4, 0, 5}, {6, 0, 5}},
+         farPlayer,
+         {},
+         Outcome::Chase,
+         {4, 0, 5}},
+        {"a target above gives a climbing heading",
+         4,
+         true,
+         {{7, 1.5f, 5}},
+         farPlayer,
+         {},
+         Outcome::Chase,
          {7, 1.5f, 5}},
-        {"a big crowd seeks neutrals on one draw in seven", 6, false, {{6, 0, 5}}, farPlayer, {{5.5f, 0, 5.5f}},
-         Outcome::Chase, {5.5f, 0, 5.5f}},
+        {"a big crowd seeks neutrals on one draw in seven",
+         6,
+         false,
+         {{6, 0, 5}},
+         farPlayer,
+         {{5.5f, 0, 5.5f}},
+         Outcome::Chase,
+         {5.5f, 0, 5.5f}},
         {"a big crowd finding no neutral wanders", 4, false, {{6, 0, 5}}, farPlayer, {}, Outcome::Wander},
-        {"a small crowd goes for the neutral beside it", 2, false, {}, farPlayer, {{5.6f, 0, 5.3f}}, Outcome::Chase,
+        {"a small crowd goes for the neutral beside it",
+         2,
+         false,
+         {},
+         farPlayer,
+         {{5.6f, 0, 5.3f}},
+         Outcome::Chase,
          {5.6f, 0, 5.3f}},
-        {"the nearer of two neutrals", 2, false, {}, farPlayer, {{5.8f, 0, 5}, {5.3f, 0, 5}}, Outcome::Chase,
+        {"the nearer of two neutrals",
+         2,
+         false,
+         {},
+         farPlayer,
+         {{5.8f, 0, 5}, {5.3f, 0, 5}},
+         Outcome::Chase,
          {5.3f, 0, 5}},
         {"a neutral just outside the sweep is not seen", 2, false, {}, farPlayer, {{6.4f, 0, 5}}, Outcome::Wander},
-        {"a close neutral on the world origin is chased", 2, false, {}, farPlayer, {{0, 0, 0}}, Outcome::Chase,
-         {0, 0, 0}, {0.5f, 0, 0.5f}},
+        {"a close neutral on the world origin is chased",
+         2,
+         false,
+         {},
+         farPlayer,
+         {{0, 0, 0}},
+         Outcome::Chase,
+         {0, 0, 0},
+         {0.5f, 0, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MovementScene s;
         const ObjectRef rival = s.AddRival(c.at, {.speed = 0, .unitsCount = c.units, .playerId = 1, .bounds = 50});
-        for (std::size_t i = 0; i < c.rivals.size(); ++i) s.AddRival(c.rivals[i], StandingCrowd(2 + static_cast<int>(i)));
+        for (std::size_t i = 0; i < c.rivals.size(); ++i)
+            s.AddRival(c.rivals[i], StandingCrowd(2 + static_cast<int>(i)));
         if (c.player) s.AddPlayer(*c.player, {});
         for (Vec3 at : c.neutrals) s.AddNeutral(at);
         s.Start<NewEnemyControllerSystem>();
@@ -171,7 +229,8 @@ TEST(NewEnemyControllerSystem, RivalTravelsItsHeadingInsideItsSquare) {
 
 TEST(NewEnemyControllerSystem, AChaseAimsWhereTheTargetStoodUntilTheNextDecision) {
     MovementScene s;
-    const ObjectRef rival = s.AddRival({0, 0, 0}, {.speed = 1, .unitsCount = kHuntingSize, .playerId = 1, .bounds = 50});
+    const ObjectRef rival =
+        s.AddRival({0, 0, 0}, {.speed = 1, .unitsCount = kHuntingSize, .playerId = 1, .bounds = 50});
     const ObjectRef player = s.AddPlayer({10, 0, 0}, {});
     s.Start<NewEnemyControllerSystem>();
     SeedHunting(s, {true, true});

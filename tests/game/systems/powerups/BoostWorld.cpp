@@ -27,8 +27,13 @@ void AddBoostSystems(EcsSystems& systems) {
 BoostWorld::BoostWorld() : TestWorld({.frame = kFrame}) { AddBoostSystems(systems); }
 
 Crowd BoostWorld::AddCrowd(const CrowdDesc& desc) {
-    Crowd c = AddLeader({.units = desc.units, .unitType = desc.unitType, .playerId = desc.playerId, .at = desc.at,
-                         .direction = desc.direction, .name = "Leader", .unitEntities = true});
+    Crowd c = AddLeader({.units = desc.units,
+                         .unitType = desc.unitType,
+                         .playerId = desc.playerId,
+                         .at = desc.at,
+                         .direction = desc.direction,
+                         .name = "Leader",
+                         .unitEntities = true});
     auto& crowd = Record(c);
     crowd.speed = crowd.savedStartSpeed = kSpeed;
     crowd.boostedSpeed = kBoostedSpeed;

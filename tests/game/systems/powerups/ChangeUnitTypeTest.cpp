@@ -70,10 +70,8 @@ TEST(ChangeUnitType, WhenTheCrowdKeepsItsType) {
         bool ownType;
         bool changes;
     } cases[] = {
-        {"the player takes its own type", 6, true, true, false},
-        {"a rival takes its own type", 6, false, true, false},
-        {"a rival in a newbie level", 0, false, false, false},
-        {"the player in a newbie level", 0, true, false, true},
+        {"the player takes its own type", 6, true, true, false}, {"a rival takes its own type", 6, false, true, false},
+        {"a rival in a newbie level", 0, false, false, false},   {"the player in a newbie level", 0, true, false, true},
         {"a rival in a later level", 6, false, false, true},
     };
     for (const Case& c : cases) {

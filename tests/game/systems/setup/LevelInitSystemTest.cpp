@@ -210,8 +210,9 @@ TEST(LevelInitSystem, SameSeedGivesTheSameSequenceOfDraws) {
         for (int i = 0; i < c.neutrals; ++i) {
             const float x = replay.Range(-r, r);
             const float z = replay.Range(-r, r);
-            ExpectNear(s.engine.scene.WorldPosition(s.engine.scene.Child(s.NeutralsParent(), static_cast<std::size_t>(i))),
-                       Vec3(x, 0, z));
+            ExpectNear(
+                s.engine.scene.WorldPosition(s.engine.scene.Child(s.NeutralsParent(), static_cast<std::size_t>(i))),
+                Vec3(x, 0, z));
         }
         EXPECT_EQ(s.engine.random.State(), replay.State());
     }
@@ -231,7 +232,8 @@ TEST(LevelInitSystem, StoredLevelChoosesLabelEnvironmentAndPlatforms) {
         {"first later level", 6, "LEVEL 7", "6", false},
         // Progress saturates at the largest int: its label is one more than an int holds.
         {"saturated progress", std::numeric_limits<int>::max(), "LEVEL 2147483648", "2147483647", false},
-        {"lowest value an edited file can hold", std::numeric_limits<int>::min(), "LEVEL -2147483647", "-2147483648", true},
+        {"lowest value an edited file can hold", std::numeric_limits<int>::min(), "LEVEL -2147483647", "-2147483648",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

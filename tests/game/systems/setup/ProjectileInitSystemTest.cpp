@@ -42,7 +42,8 @@ TEST(ProjectileInitSystem, ShotTakesItsShootersIdAndFliesFreeFromWhereItWasMade)
             maker = s.engine.CreateObject({.name = "Crate", .localPosition = Vec3(4, 1, 4)});
         }
         const Quat aim = glm::angleAxis(glm::radians(20.0f), Vec3(0, 1, 0));
-        const ObjectRef shot = s.engine.Instantiate(s.arrowTemplate, {.parent = maker, .position = Vec3(2, 1, 3), .rotation = aim});
+        const ObjectRef shot =
+            s.engine.Instantiate(s.arrowTemplate, {.parent = maker, .position = Vec3(2, 1, 3), .rotation = aim});
         s.engine.GetBehaviour<ProjectileProvider>(shot)->value.playerId = kAuthored;
         const Vec3 where = scene.WorldPosition(shot);
         const Quat facing = scene.WorldRotation(shot);

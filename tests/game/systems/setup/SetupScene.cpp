@@ -67,7 +67,7 @@ void SetupScene::BuildTemplates() {
         crowd.unitType = isPlayer ? Ecs::kSword : slot;
         engine.AddBehaviour<Ecs::TransformProvider>(root).value.transform = TransformRef{root};
         engine.AddBehaviour<Ecs::ColliderProvider>(root).value = {CapsuleColliderRef{root}, SphereColliderRef{trigger},
-                                                                 LineRendererRef{engine.scene.Child(body, 1)}};
+                                                                  LineRendererRef{engine.scene.Child(body, 1)}};
         if (isPlayer)
             engine.AddBehaviour<Ecs::PlayerTagProvider>(root).value.sceneObject = root;
         else
@@ -213,7 +213,9 @@ EcsWorld& SetupScene::World() {
     throw std::logic_error("no entity world yet");
 }
 
-Ecs::GameSetupComponent& SetupScene::SetupRecord() { return World().Get<Ecs::GameSetupComponent>(EntityOf(setupObject)); }
+Ecs::GameSetupComponent& SetupScene::SetupRecord() {
+    return World().Get<Ecs::GameSetupComponent>(EntityOf(setupObject));
+}
 
 std::vector<Entity> SetupScene::Crowds() {
     std::vector<Entity> out;
