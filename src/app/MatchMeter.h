@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Math.h"
 #include "platform/ecs/EcsWorld.h"

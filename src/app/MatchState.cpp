@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/MatchView.h"
 #include "game/components/Records.h"
 #include "platform/ui/Controls.h"

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/MatchState.h"
 #include "app/MatchView.h"
 #include "game/components/Records.h"

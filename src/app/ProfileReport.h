@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Profile.h"
 #include "platform/gl/GlRenderer.h"

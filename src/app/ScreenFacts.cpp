@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/components/Records.h"
 #include "game/frame/ECSGameController.h"
 #include "menu/MenuController.h"

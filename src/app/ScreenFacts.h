@@ -3,7 +3,7 @@
 // neutrals still waiting to be recruited stand. Read only.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/scene/Engine.h"
 
