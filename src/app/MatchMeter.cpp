@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/MatchState.h"
 #include "game/components/Records.h"
 
 namespace App {
@@ -12,11 +13,6 @@ namespace App {
 using namespace Platform;
 
 namespace {
-
-template <class... T>
-EcsFilter& FilterOf(EcsWorld& world) {
-    return world.GetFilter(RecordMask::Of<T...>(), RecordMask{});
-}
 
 double Degrees(double radians) { return radians * 180.0 / 3.14159265358979323846; }
 

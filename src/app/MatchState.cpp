@@ -15,11 +15,6 @@ using namespace Platform;
 
 namespace {
 
-template <class... T>
-EcsFilter& FilterOf(EcsWorld& world) {
-    return world.GetFilter(RecordMask::Of<T...>(), RecordMask{});
-}
-
 std::string Hex(std::uint64_t v) {
     std::ostringstream s;
     s << std::hex << std::setw(16) << std::setfill('0') << v;

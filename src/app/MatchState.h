@@ -14,6 +14,12 @@
 
 namespace App {
 
+// The entities that hold every record of T..., for the reports that only read the world.
+template <class... T>
+Platform::EcsFilter& FilterOf(Platform::EcsWorld& world) {
+    return world.GetFilter(Platform::RecordMask::Of<T...>(), Platform::RecordMask{});
+}
+
 // The summary of a running or finished game scene.
 nlohmann::ordered_json Summarise(Platform::Engine& engine, std::uint64_t seed, int level, double wallSeconds);
 
