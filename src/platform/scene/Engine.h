@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/FrameTime.h"
 #include "platform/Haptics.h"
 #include "platform/Analytics.h"
@@ -66,6 +67,7 @@ struct EngineServices {
     IAnalytics* analytics = nullptr;
     ILog* log = nullptr;
     IPointerSource* pointer = nullptr;
+    IAudio* audio = nullptr;  // null: a RecordingAudio, heard by no one
 };
 
 class Engine {
@@ -178,6 +180,7 @@ public:
     IHaptics& haptics() { return *services_.haptics; }
     IAnalytics& analytics() { return *services_.analytics; }
     ILog& log() { return *services_.log; }
+    IAudio& audio() { return *services_.audio; }
     // Trigger contacts, stepped by the fixed-step hook the engine installs first.
     Physics& physics() { return *physics_; }
 
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<IHaptics> ownHaptics_;
     std::unique_ptr<IAnalytics> ownAnalytics_;
     std::unique_ptr<ILog> ownLog_;
+    std::unique_ptr<IAudio> ownAudio_;
 
     std::map<std::string, TemplateRef> templates_;
     std::vector<BehaviourEntry> behaviours_;  // creation order
