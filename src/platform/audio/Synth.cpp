@@ -34,12 +34,30 @@ struct Noise {
     }
 };
 
-double Wave(Waveform wave, double phase) {
+// The step a square or saw makes once a cycle, smoothed over one sample either
+// side (a polynomial band-limited step), so high notes do not alias into a hiss.
+double StepCorrection(double phase, double step) {
+    if (phase < step) {
+        const double t = phase / step;
+        return t + t - t * t - 1.0;
+    }
+    if (phase > 1.0 - step) {
+        const double t = (phase - 1.0) / step;
+        return t * t + t + t + 1.0;
+    }
+    return 0;
+}
+
+// One sample of a periodic wave at `phase` (0..1); `step` is the phase advance per sample.
+double Wave(Waveform wave, double phase, double step) {
     switch (wave) {
         case Waveform::Sine: return std::sin(kTwoPi * phase);
-        case Waveform::Square: return phase < 0.5 ? 1.0 : -1.0;
+        case Waveform::Square: {
+            const double half = phase + 0.5 - std::floor(phase + 0.5);
+            return (phase < 0.5 ? 1.0 : -1.0) + StepCorrection(phase, step) - StepCorrection(half, step);
+        }
         case Waveform::Triangle: return 1.0 - 4.0 * std::abs(phase - 0.5);
-        case Waveform::Saw: return 2.0 * phase - 1.0;
+        case Waveform::Saw: return 2.0 * phase - 1.0 - StepCorrection(phase, step);
         case Waveform::Noise: break;
     }
     return 0;
@@ -67,8 +85,9 @@ void AddLayer(const SoundLayer& layer, std::uint32_t seed, float scale, std::vec
             low += a * (noise.Next() - low);
             v = low / std::sqrt(a / (2.0 - a));
         } else {
-            v = Wave(layer.wave, phase);
-            phase += hz / kSoundSampleRate;
+            const double step = hz / kSoundSampleRate;
+            v = Wave(layer.wave, phase, step);
+            phase += step;
             phase -= std::floor(phase);
         }
         out[first + i] += static_cast<float>(v * EnvelopeLevel(layer.envelope, t) * layer.gain * scale);
