@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "content/DataFile.h"
@@ -121,6 +125,42 @@ TEST(SoundData, AFileThatIsNotJsonOrNotThereIsRefusedByName) {
         EXPECT_FALSE(Content::LoadSounds(dir.Path(), file, bank, errors));
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0].file, (dir / file).string());
+    }
+}
+
+// The manifest names the file, so --validate-data refuses a bad recipe (exit 2)
+// before play, in the same words as every other data error.
+TEST(SoundData, ValidationOfTheWholeDataRefusesABadRecipe) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> breakIt;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unknown waveform",
+         [](const fs::path& dir) {
+             json j = json::parse(std::ifstream(dir / "sounds.json"));
+             j["sounds"]["recruit"]["layers"][0]["wave"] = "kazoo";
+             std::ofstream(dir / "sounds.json") << j.dump();
+         },
+         "sounds.json: /sounds/recruit/layers/0/wave: must be one of"},
+        {"no such file", [](const fs::path& dir) { fs::remove(dir / "sounds.json"); },
+         "manifest.json: /sounds: \"sounds.json\": no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir temp{"sounds"};
+        const fs::path dir = temp / "data";
+        fs::copy(THRONG_DEFAULT_DATA_DIR, dir, fs::copy_options::recursive);
+        c.breakIt(dir);
+        const std::string cmd = "timeout 60 " + std::string(THRONG_BINARY) + " --validate-data --data " + dir.string() +
+                                " >/dev/null 2>" + (temp / "err.txt").string();
+        const int status = std::system(cmd.c_str());
+        std::ifstream in(temp / "err.txt");
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
 }
 
