@@ -70,18 +70,21 @@ void AddLayer(const SoundLayer& layer, std::uint32_t seed, float scale, std::vec
     const auto count = static_cast<std::size_t>(std::ceil(envSeconds * kSoundSampleRate));
     const double startHz = std::clamp(layer.startHz, kMinSoundHz, kMaxSoundHz);
     const double endHz = std::clamp(layer.endHz, kMinSoundHz, kMaxSoundHz);
+    const bool steady = startHz == endHz;  // most notes: no per-sample pitch work
+    const double steadyCutoff = 1.0 - std::exp(-kTwoPi * startHz / kSoundSampleRate);
     Noise noise(seed);
     double phase = 0;
     double low = 0;  // the noise's low-pass state
     for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
         const float t = static_cast<float>(i) / kSoundSampleRate;
         const double u = envSeconds > 0 ? std::min(1.0, static_cast<double>(t) / envSeconds) : 0.0;
-        const double hz = layer.sweep == PitchSweep::Linear ? startHz + (endHz - startHz) * u
-                                                            : startHz * std::pow(endHz / startHz, u);
+        const double hz = steady                              ? startHz
+                          : layer.sweep == PitchSweep::Linear ? startHz + (endHz - startHz) * u
+                                                              : startHz * std::pow(endHz / startHz, u);
         double v;
         if (layer.wave == Waveform::Noise) {
             // One-pole low-pass at hz, scaled back to white noise's loudness.
-            const double a = 1.0 - std::exp(-kTwoPi * hz / kSoundSampleRate);
+            const double a = steady ? steadyCutoff : 1.0 - std::exp(-kTwoPi * hz / kSoundSampleRate);
             low += a * (noise.Next() - low);
             v = low / std::sqrt(a / (2.0 - a));
         } else {
