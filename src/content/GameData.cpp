@@ -1065,7 +1065,7 @@ void Loader::Run() {
     const json* manifest = ReadDocument("manifest.json");
     if (!manifest) return;
     for (auto it = manifest->begin(); it != manifest->end(); ++it)
-        if (it.key() != "scenes" && it.key() != "templates" && it.key() != "levelLists")
+        if (it.key() != "scenes" && it.key() != "templates" && it.key() != "levelLists" && it.key() != "sounds")
             Error(manifestFile, PointerAppend("", it.key()), "unknown key");
 
     // Templates first: scenes and levels name them.
@@ -1103,6 +1103,12 @@ void Loader::Run() {
         Error(manifestFile, "/levelLists", "missing");
     else if (auto path = FileReference(*lists, manifestFile, "/levelLists"))
         LoadLevelLists(*path);
+    if (auto sounds = manifest->find("sounds"); sounds != manifest->end())
+        if (auto path = FileReference(*sounds, manifestFile, "/sounds")) {
+            current_ = Label(*path);
+            ++data_.files;
+            LoadSounds(dataDir_, *path, data_.sounds, errors_);
+        }
 
     ResolveFields();
     current_.clear();  // the checks below span files

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/DataError.h"
+#include "content/SoundData.h"
 #include "platform/scene/BehaviourRegistry.h"
 #include "platform/scene/Engine.h"
 
@@ -20,6 +21,7 @@ struct GameData {
     std::vector<Platform::TemplateRef> levelsSword;
     std::vector<Platform::TemplateRef> levelsArcher;
     std::vector<Platform::TemplateRef> levelsWizard;
+    SoundBank sounds;       // the manifest's "sounds" file; empty when it names none
     std::size_t files = 0;  // files read
 };
 
