@@ -1,5 +1,6 @@
-// A fresh directory under /tmp for one test, removed with everything in it when
-// the test ends.
+// A fresh directory for one test or one fuzz run, under $TMPDIR (else /tmp),
+// removed with everything in it when it goes. A run stopped by a crash leaves
+// it behind, so `make fuzz` points TMPDIR at a folder of its own and clears it.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +14,11 @@ namespace TestSupport {
 class TempDir {
 public:
     explicit TempDir(const std::string& label = "test") {
-        std::string pattern = "/tmp/throng-" + label + "-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / ("throng-" + label + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory in " + base.string());
         path_ = pattern;
     }
     ~TempDir() {
@@ -26,6 +30,13 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Empties the directory, keeping the directory itself.
+    void Clear() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
 
 private:
     std::filesystem::path path_;
