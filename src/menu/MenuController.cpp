@@ -21,6 +21,12 @@ struct ToggleSetting {
 constexpr ToggleSetting kVibration{"Vibration", 1};
 constexpr ToggleSetting kAoeCircles{"AoeCircles", 0};
 constexpr ToggleSetting kAoeCirclesPlayer{"AoeCirclesPlayer", 1};
+constexpr ToggleSetting kSound{"Sound", 1};
+constexpr ToggleSetting kMusic{"Music", 1};
+
+constexpr const char* kTapSound = "menuTap";
+constexpr const char* kToggleSound = "menuToggle";
+constexpr const char* kMenuMusic = "menu";
 
 }  // namespace
 
@@ -35,6 +41,8 @@ const Platform::OperationTable<MenuController>& MenuController::Operations() {
         {"ChangeVibration", &MenuController::ChangeVibration},
         {"ChangeAoeType", &MenuController::ChangeAoeType},
         {"ChangeAoePlayerType", &MenuController::ChangeAoePlayerType},
+        {"ChangeSound", &MenuController::ChangeSound},
+        {"ChangeMusic", &MenuController::ChangeMusic},
         {"SelectUnit", &MenuController::SelectUnit},
     }};
     return table;
@@ -48,6 +56,12 @@ int MenuController::UnitTypeOf(int storedLevel) {
 
 int MenuController::LevelIndexOf(int storedLevel) {
     return storedLevel >= kFirstCycledLevel ? kFirstLevelOfCycle + UnitTypeOf(storedLevel) : storedLevel;
+}
+
+void MenuController::ApplySoundSettings(Platform::Engine& engine) {
+    Platform::ISettingsStore& settings = engine.settings();
+    engine.audio().SetMuted(Platform::AudioBus::Effects, settings.GetInt(kSound.key, kSound.defaultValue) == 0);
+    engine.audio().SetMuted(Platform::AudioBus::Music, settings.GetInt(kMusic.key, kMusic.defaultValue) == 0);
 }
 
 void MenuController::Start() {
@@ -74,11 +88,20 @@ void MenuController::Start() {
 
     // The toggles show what is stored, so a setting switched off stays off
     // on screen after the next start.
-    for (auto [toggle, setting] : {std::pair{_vibration, kVibration}, std::pair{_aoeCircles, kAoeCircles},
-                                   std::pair{_aoeCirclesPlayer, kAoeCirclesPlayer}})
+    for (auto [toggle, setting] :
+         {std::pair{_vibration, kVibration}, std::pair{_aoeCircles, kAoeCircles},
+          std::pair{_aoeCirclesPlayer, kAoeCirclesPlayer}, std::pair{_sound, kSound}, std::pair{_music, kMusic}})
         if (scene.Exists(toggle))
             if (auto& t = scene.Get(toggle.object).toggle)
                 t->isOn = e.settings().GetInt(setting.key, setting.defaultValue) != 0;
+
+    // Muted before the music starts, so a player who turned it off never hears its first beat.
+    ApplySoundSettings(e);
+    e.audio().PlayMusic(kMenuMusic);
+}
+
+void MenuController::PlayInterface(const char* sound) {
+    engine().audio().Play(sound, {.priority = Platform::SoundPriority::Interface});
 }
 
 void MenuController::Launch(const std::vector<TemplateRef>& list, int index) {
@@ -93,11 +116,13 @@ void MenuController::Launch(const std::vector<TemplateRef>& list, int index) {
 void MenuController::StartLevel() {
     // Answers the tap whatever the vibration setting says.
     engine().haptics().Play(Platform::HapticPattern::Selection);
+    PlayInterface(kTapSound);
     Launch(levelsRandom, currentLvl);
 }
 
 void MenuController::OldStartLevel() {
     Platform::Engine& e = engine();
+    PlayInterface(kTapSound);
     const std::vector<TemplateRef>* list = &levelsRandom;
     int index = 0;
     switch (selectedUnit) {
@@ -125,9 +150,18 @@ void MenuController::ShowScreens(bool menu, bool shop, bool settings) {
         if (scene.Exists(screen)) scene.SetActive(screen, shown);
 }
 
-void MenuController::OpenMenu() { ShowScreens(true, false, false); }
-void MenuController::OpenShop() { ShowScreens(false, true, false); }
-void MenuController::OpenSettings() { ShowScreens(false, false, true); }
+void MenuController::OpenMenu() {
+    PlayInterface(kTapSound);
+    ShowScreens(true, false, false);
+}
+void MenuController::OpenShop() {
+    PlayInterface(kTapSound);
+    ShowScreens(false, true, false);
+}
+void MenuController::OpenSettings() {
+    PlayInterface(kTapSound);
+    ShowScreens(false, false, true);
+}
 
 void MenuController::ToggleNicknameText(bool isOn) {
     if (engine().scene.Exists(nickNamePlaceholder)) engine().scene.SetActive(nickNamePlaceholder, isOn);
@@ -139,11 +173,32 @@ void MenuController::StoreToggle(ToggleRef toggle, const char* key) {
     if (auto& t = e.scene.Get(toggle.object).toggle) e.settings().SetInt(key, t->isOn ? 1 : 0);
 }
 
-void MenuController::ChangeVibration() { StoreToggle(_vibration, kVibration.key); }
-void MenuController::ChangeAoeType() { StoreToggle(_aoeCircles, kAoeCircles.key); }
-void MenuController::ChangeAoePlayerType() { StoreToggle(_aoeCirclesPlayer, kAoeCirclesPlayer.key); }
+void MenuController::ChangeVibration() {
+    StoreToggle(_vibration, kVibration.key);
+    PlayInterface(kToggleSound);
+}
+void MenuController::ChangeAoeType() {
+    StoreToggle(_aoeCircles, kAoeCircles.key);
+    PlayInterface(kToggleSound);
+}
+void MenuController::ChangeAoePlayerType() {
+    StoreToggle(_aoeCirclesPlayer, kAoeCirclesPlayer.key);
+    PlayInterface(kToggleSound);
+}
+// Applied before the click plays: switching sound on is heard, switching it off is not.
+void MenuController::ChangeSound() {
+    StoreToggle(_sound, kSound.key);
+    ApplySoundSettings(engine());
+    PlayInterface(kToggleSound);
+}
+void MenuController::ChangeMusic() {
+    StoreToggle(_music, kMusic.key);
+    ApplySoundSettings(engine());
+    PlayInterface(kToggleSound);
+}
 
 void MenuController::SelectUnit(int unitType) {
+    PlayInterface(kTapSound);
     selectedUnit = unitType;
     for (BehaviourRef slot : spawnedUnitControllers)
         if (auto* model = engine().Resolve<UnitMenuController>(slot)) model->Chosed(false);

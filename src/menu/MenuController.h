@@ -1,7 +1,9 @@
 // The menu's interface: shows the next level's number and the unit type it is
 // played with, starts it, switches between the main, shop and settings
 // screens, stores the settings toggles and the nickname, and keeps the unit
-// type picked in the shop.
+// type picked in the shop. It plays the menu's music, a tap sound for its
+// buttons and a toggle sound for its switches, and mutes the effects and the
+// music as the "Sound" and "Music" settings say.
 #pragma once
 
 #include <array>
@@ -20,6 +22,8 @@ public:
     ToggleRef _vibration;
     ToggleRef _aoeCircles;
     ToggleRef _aoeCirclesPlayer;
+    ToggleRef _sound;
+    ToggleRef _music;
     TextFieldRef nickNameInput;
     TextLabelRef levelIdText;
     ObjectRef menuScreen;  // also the parent of the level tip
@@ -55,20 +59,25 @@ public:
     void ChangeVibration();
     void ChangeAoeType();
     void ChangeAoePlayerType();
+    void ChangeSound();
+    void ChangeMusic();
     void SelectUnit(int unitType);
 
     // The unit type a stored level is played with: 0, 1 or 2 for every value.
     static int UnitTypeOf(int storedLevel);
     // The level template index the start action plays for a stored level.
     static int LevelIndexOf(int storedLevel);
+    // Mutes the effects and the music buses as the stored "Sound" and "Music" say.
+    static void ApplySoundSettings(Platform::Engine& engine);
 
 private:
     void Launch(const std::vector<TemplateRef>& list, int index);
     void StoreToggle(ToggleRef toggle, const char* key);
     void ShowScreens(bool menu, bool shop, bool settings);
+    void PlayInterface(const char* sound);
 };
-THRONG_REFLECT(MenuController, _vibration, _aoeCircles, _aoeCirclesPlayer, nickNameInput, levelIdText, menuScreen,
-               settingsScreen, shopScreen, nickNamePlaceholder, unitTips, units, unitsPos, levelsRandom, levelsSword,
-               levelsArcher, levelsWizard)
+THRONG_REFLECT(MenuController, _vibration, _aoeCircles, _aoeCirclesPlayer, _sound, _music, nickNameInput, levelIdText,
+               menuScreen, settingsScreen, shopScreen, nickNamePlaceholder, unitTips, units, unitsPos, levelsRandom,
+               levelsSword, levelsArcher, levelsWizard)
 
 }  // namespace Ecs

@@ -141,10 +141,10 @@ TEST_F(PictureMatchTest, EveryScreenIsReachedThroughTheMenusOwnControls) {
         std::vector<std::string> shown, hidden;
     };
     const Case cases[] = {
-        {"menu", {"StartLevel", "OpenShop", "OpenSettings"}, {"SelectUnit", "ChangeVibration"}},
+        {"menu", {"StartLevel", "OpenShop", "OpenSettings"}, {"SelectUnit", "ChangeVibration", "ChangeSound"}},
         {"shop", {"SelectUnit", "OpenMenu"}, {"StartLevel", "ChangeVibration"}},
         {"settings",
-         {"ChangeVibration", "ChangeAoeType", "ChangeAoePlayerType", "OpenMenu"},
+         {"ChangeSound", "ChangeMusic", "ChangeVibration", "ChangeAoeType", "ChangeAoePlayerType", "OpenMenu"},
          {"StartLevel", "SelectUnit"}},
         {"game", {}, {"StartLevel", "OpenShop", "SelectUnit", "ChangeVibration"}},
     };

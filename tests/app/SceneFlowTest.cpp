@@ -58,7 +58,8 @@ protected:
 
     MemorySettingsStore settings;
     RecordingAnalytics analytics;
-    Engine engine{EngineServices{.settings = &settings, .analytics = &analytics}, 5};
+    RecordingAudio audio;
+    Engine engine{EngineServices{.settings = &settings, .analytics = &analytics, .audio = &audio}, 5};
     Content::GameData data;
 };
 
@@ -96,4 +97,33 @@ TEST_F(SceneFlow, MenuStartGameResultAndBackWithTheLevelCarriedAcross) {
     Tap("StartLevel");
     Frame();
     EXPECT_EQ(engine.scene.Get(Carried()).name, "level_01");
+}
+
+TEST_F(SceneFlow, TheSettingsScreensSoundAndMusicSwitchesShowStoreAndMuteTheirBus) {
+    struct Case {
+        const char* operation;
+        const char* key;
+        AudioBus bus;
+    };
+    for (const Case& c :
+         {Case{"ChangeSound", "Sound", AudioBus::Effects}, Case{"ChangeMusic", "Music", AudioBus::Music}}) {
+        SCOPED_TRACE(c.key);
+        settings.SetInt(c.key, 0);
+        engine.LoadSceneNow(Content::kMenuScene);
+        Frame();
+        EXPECT_EQ(audio.Music(), "menu");
+        EXPECT_TRUE(audio.Muted(c.bus));
+        Tap("OpenSettings");
+        ObjectRef control;
+        for (ObjectRef ref : engine.scene.Objects())
+            if (auto* t = engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<ToggleControl>(ref))
+                if (t->operation == c.operation && engine.scene.ActiveInHierarchy(ref)) control = ref;
+        ASSERT_FALSE(control.IsNull()) << "no switch on the settings screen for " << c.operation;
+        EXPECT_FALSE(engine.scene.Get(control).toggle->isOn) << "the stored 0 shows";
+        audio.Clear();
+        DeliverTap(engine, control);
+        EXPECT_EQ(settings.GetInt(c.key, -1), 1);
+        EXPECT_FALSE(audio.Muted(c.bus));
+        EXPECT_EQ(audio.Count("menuToggle"), 1);
+    }
 }

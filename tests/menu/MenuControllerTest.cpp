@@ -223,3 +223,83 @@ TEST(MenuController, TappingAShopModelPicksItsTypeAndLightsOnlyIt) {
     EXPECT_EQ(menu.selectedUnit, 3);
     EXPECT_FALSE(playing(0) || playing(1) || playing(2));
 }
+
+TEST(MenuController, SoundAndMusicTogglesShowStoreAndMuteTheirBuses) {
+    using Platform::AudioBus;
+    struct Case {
+        const char* name;
+        int sound, music;  // stored before the menu starts; -1 for nothing stored
+        bool soundOn, musicOn;
+    };
+    const Case cases[] = {
+        {"nothing stored: both on", -1, -1, true, true},
+        {"sound off", 0, 1, false, true},
+        {"music off", -1, 0, true, false},
+        {"both off", 0, 0, false, false},
+        {"an edited file's 2 counts as on", 2, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuScene s;
+        if (c.sound >= 0) s.settings.SetInt("Sound", c.sound);
+        if (c.music >= 0) s.settings.SetInt("Music", c.music);
+        auto expect = [&](bool soundOn, bool musicOn) {
+            EXPECT_EQ(s.engine.scene.Get(s.sound).toggle->isOn, soundOn);
+            EXPECT_EQ(s.engine.scene.Get(s.music).toggle->isOn, musicOn);
+            EXPECT_EQ(s.audio.Muted(AudioBus::Effects), !soundOn);
+            EXPECT_EQ(s.audio.Muted(AudioBus::Music), !musicOn);
+            EXPECT_FALSE(s.audio.Muted(AudioBus::Master));  // never the menu's to touch
+            EXPECT_EQ(s.audio.Music(), "menu");
+        };
+        s.Open();
+        expect(c.soundOn, c.musicOn);
+
+        // A tap flips each switch, stores 1 or 0 and mutes or unmutes its bus at once.
+        s.menu->OpenSettings();
+        Platform::DeliverTap(s.engine, s.sound);
+        Platform::DeliverTap(s.engine, s.music);
+        EXPECT_EQ(s.settings.GetInt("Sound", -1), c.soundOn ? 0 : 1);
+        EXPECT_EQ(s.settings.GetInt("Music", -1), c.musicOn ? 0 : 1);
+        expect(!c.soundOn, !c.musicOn);
+
+        // The next start of the menu shows and applies what was stored, not the authored state.
+        s.audio.SetMuted(AudioBus::Effects, false);
+        s.audio.SetMuted(AudioBus::Music, false);
+        s.audio.StopMusic();
+        s.Open();
+        expect(!c.soundOn, !c.musicOn);
+    }
+}
+
+TEST(MenuController, ButtonsTapAndSwitchesClickFromTheInterface) {
+    struct Case {
+        const char* operation;
+        Platform::OperationArgument argument;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {"OpenShop", {}, "menuTap"},
+        {"OpenSettings", {}, "menuTap"},
+        {"OpenMenu", {}, "menuTap"},
+        {"SelectUnit", 1, "menuTap"},
+        {"OldStartLevel", {}, "menuTap"},
+        {"StartLevel", {}, "menuTap"},
+        {"ChangeVibration", {}, "menuToggle"},
+        {"ChangeAoeType", {}, "menuToggle"},
+        {"ChangeAoePlayerType", {}, "menuToggle"},
+        {"ChangeSound", {}, "menuToggle"},
+        {"ChangeMusic", {}, "menuToggle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        MenuScene s;
+        s.Open();
+        s.audio.Clear();
+        s.heard.plays.clear();
+        s.engine.Call(s.menu->self(), c.operation, c.argument);
+        EXPECT_EQ(s.audio.Counts(), (std::map<std::string, int, std::less<>>{{c.sound, 1}}));
+        ASSERT_EQ(s.heard.plays.size(), 1u);
+        EXPECT_EQ(s.heard.plays[0].priority, Platform::SoundPriority::Interface);
+        EXPECT_FALSE(s.heard.plays[0].positional);
+    }
+}

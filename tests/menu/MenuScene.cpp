@@ -6,7 +6,8 @@ namespace MenuTest {
 
 using namespace Platform;
 
-MenuScene::MenuScene(int levels, int tips) : engine(EngineServices{.settings = &settings, .haptics = &haptics}) {
+MenuScene::MenuScene(int levels, int tips)
+    : engine(EngineServices{.settings = &settings, .haptics = &haptics, .audio = &audio}) {
     std::vector<TemplateRef> levelTemplates;
     for (int i = 0; i < levels; ++i) levelTemplates.push_back(engine.CreateTemplate("Level" + std::to_string(i)));
     std::vector<TemplateRef> tipTemplates;
@@ -29,20 +30,26 @@ MenuScene::MenuScene(int levels, int tips) : engine(EngineServices{.settings = &
         nickName = e.CreateObject({.name = "NickName", .parent = menuScreen});
         e.scene.Get(nickName).textField = TextField{};
         placeholder = e.CreateObject({.name = "Placeholder", .parent = nickName});
-        auto toggle = [&](const char* name, bool on) {
-            ObjectRef t = e.CreateObject({.name = name, .parent = settingsScreen});
-            e.scene.Get(t).toggle = Toggle{on};
-            return t;
-        };
-        vibration = toggle("Vibration", true);
-        aoe = toggle("AoeCircles", false);
-        aoePlayer = toggle("AoeCirclesPlayer", true);
-
         ObjectRef holder = e.CreateObject({.name = "Controller", .parent = ui});
         auto& m = e.AddBehaviour<Ecs::MenuController>(holder);
+        auto toggle = [&](const char* name, bool on, const char* operation) {
+            ObjectRef t = e.CreateObject({.name = name, .parent = settingsScreen});
+            e.scene.Get(t).toggle = Toggle{on};
+            auto& control = e.AddBehaviour<ToggleControl>(t);
+            control.target = m.self();
+            control.operation = operation;
+            return t;
+        };
+        vibration = toggle("Vibration", true, "ChangeVibration");
+        aoe = toggle("AoeCircles", false, "ChangeAoeType");
+        aoePlayer = toggle("AoeCirclesPlayer", true, "ChangeAoePlayerType");
+        sound = toggle("Sound", true, "ChangeSound");
+        music = toggle("Music", true, "ChangeMusic");
         m._vibration = ToggleRef{vibration};
         m._aoeCircles = ToggleRef{aoe};
         m._aoeCirclesPlayer = ToggleRef{aoePlayer};
+        m._sound = ToggleRef{sound};
+        m._music = ToggleRef{music};
         m.nickNameInput = TextFieldRef{nickName};
         m.levelIdText = TextLabelRef{levelLabel};
         m.menuScreen = menuScreen;

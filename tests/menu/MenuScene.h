@@ -1,9 +1,10 @@
 // A menu scene built in code: a MenuController with its screens, toggles,
 // nickname field, previews, tips and level lists of plain templates, and an
-// empty game scene to load.
+// empty game scene to load. What it plays is recorded in `audio`.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "menu/MenuController.h"
 #include "platform/scene/Engine.h"
@@ -12,6 +13,12 @@ namespace MenuTest {
 
 using Platform::ObjectRef;
 using Platform::TemplateRef;
+
+// What reaches the output behind the recorder: how each sound was asked for.
+struct HeardAudio : Platform::SilentAudio {
+    std::vector<Platform::SoundPlay> plays;
+    void Play(std::string_view, const Platform::SoundPlay& play) override { plays.push_back(play); }
+};
 
 class MenuScene {
 public:
@@ -30,10 +37,12 @@ public:
 
     Platform::MemorySettingsStore settings;
     Platform::RecordingHaptics haptics;
+    HeardAudio heard;
+    Platform::RecordingAudio audio{&heard};
     Platform::Engine engine;
     Ecs::MenuController* menu = nullptr;
     ObjectRef menuScreen, shopScreen, settingsScreen, placeholder, nickName, levelLabel;
-    ObjectRef vibration, aoe, aoePlayer;
+    ObjectRef vibration, aoe, aoePlayer, sound, music;
 };
 
 }  // namespace MenuTest
