@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web-deps fuzz-deps format-deps play test bench build release web headless-web serve test-web fuzz format format-check clean
+.PHONY: deps web-deps fuzz-deps format-deps play test bench bench-web build release web headless-web serve test-web fuzz format format-check clean
 
 deps:
 	./scripts/install-deps
@@ -66,6 +66,14 @@ web: web-deps
 headless-web: web-deps
 	NODE_PATH=/usr/share/nodejs cmake --preset web -DTHRONG_WERROR=$(WERROR)
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) --target throng_headless
+
+# The benchmarks and the headless runner built to WebAssembly (build/web-bench),
+# run by Node in turns with the native ones: the browser's cost side by side.
+bench-web: web-deps release
+	./scripts/fetch-benchmark-source
+	NODE_PATH=/usr/share/nodejs cmake --preset web-bench -DTHRONG_WERROR=$(WERROR)
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web-bench -j $(JOBS) --target bench_pipeline throng_headless
+	./scripts/bench-web
 
 # For a phone or a browser on this machine; loopback only.
 PORT ?= 8000

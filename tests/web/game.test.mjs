@@ -332,3 +332,27 @@ describe('The page in fixed-step mode plays the headless match', () => {
     assert.deepEqual(consoleLog.errors(), []);
   });
 });
+
+describe('A browser that cannot run the game', () => {
+  it('says what it needs and downloads nothing more', async () => {
+    const server = await serve();
+    const browser = await launchPhone();
+    try {
+      const { page } = browser;
+      const consoleLog = watchConsole(page);
+      const fetched = [];
+      page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+      // A browser without WebAssembly exceptions rejects the module's try blocks.
+      await page.addInitScript(() => { WebAssembly.validate = () => false; });
+      await page.goto(server.url);
+      const status = await page.locator('#status').textContent();
+      assert.match(status, /too old for Throng.*WebAssembly exceptions/);
+      await page.waitForTimeout(500);
+      assert.deepEqual(fetched.filter((p) => /throng\.(js|wasm|data)$/.test(p)), []);
+      assert.deepEqual(consoleLog.errors(), []);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  });
+});
