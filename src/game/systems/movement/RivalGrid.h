@@ -5,11 +5,11 @@
 // one does, while looking only at the cells around the place asked about.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "game/systems/GridCells.h"
 #include "platform/Math.h"
 
 namespace Ecs {
@@ -45,25 +45,15 @@ private:
         std::uint32_t next = kNone, previous = kNone;  // neighbours in the cell's list
     };
 
-    static bool IsFinite(Platform::Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-    // Points outside the built area fall in the edge cells; the cells between
-    // any two others are then still whole cells wide, which the search relies on.
-    std::uint32_t Column(float x) const { return Clamped((x - minX_) * inverseCell_, columns_); }
-    std::uint32_t Row(float z) const { return Clamped((z - minZ_) * inverseCell_, rows_); }
-    static std::uint32_t Clamped(float cell, std::uint32_t count) {
-        const float last = static_cast<float>(count - 1);
-        cell = cell > 0 ? cell : 0;  // NaN gives 0
-        return static_cast<std::uint32_t>(cell < last ? cell : last);
-    }
     void Link(std::uint32_t index);
     void Unlink(std::uint32_t index);
     void Grow(Platform::Vec3 p);
 
-    float minX_ = 0, minZ_ = 0;
-    float inverseCell_ = 1;  // cells per world unit
+    // Points outside the covered area fall in the edge cells; the cells
+    // between any two others are then still whole cells wide, which the search relies on.
+    GridCells cells_;
     double cellSize_ = 1;
-    double largest_ = 0;  // the largest |x| or |z| of any point placed, and of the grid's corner
-    std::uint32_t columns_ = 1, rows_ = 1;
+    double largest_ = 0;               // the largest |x| or |z| of any point placed, and of the grid's corner
     std::vector<std::uint32_t> head_;  // each cell's first point, or kNone
     std::vector<Point> points_;
 };
