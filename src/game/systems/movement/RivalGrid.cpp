@@ -7,6 +7,12 @@ namespace Ecs {
 
 using Platform::Vec3;
 
+namespace {
+
+constexpr double kUnderflowFloor = 1e-18;  // world units, above 2^-63
+
+}  // namespace
+
 void RivalGrid::Build(std::span<const Vec3> points, std::span<const int> playerIds, float cellSize) {
     const std::size_t n = points.size();
     cells_ = GridCells::Over(points, cellSize);
@@ -64,8 +70,9 @@ RivalGrid::Hit RivalGrid::NearestOther(Vec3 at, float limit, int playerId) const
     // A point r rings away has r - 1 whole cells between it and `at` along x
     // or z, so it is at least (r - 1) cells away. The margins cover the
     // rounding of the cell mapping (a few units in the last place of the
-    // largest coordinate) and of the distance itself.
-    const double mappingError = 4e-6 * std::max({largest_, std::abs(double(at.x)), std::abs(double(at.z))});
+    // largest coordinate) and of the distance itself, and a square that
+    // underflows (a difference below 2^-63 squares to nearly nothing).
+    const double margin = 4e-6 * std::max({largest_, std::abs(double(at.x)), std::abs(double(at.z))}) + kUnderflowFloor;
     auto visit = [&](std::uint32_t cell) {
         for (std::uint32_t i = head_[cell]; i != kNone; i = points_[i].next) {
             const Point& p = points_[i];
@@ -77,7 +84,7 @@ RivalGrid::Hit RivalGrid::NearestOther(Vec3 at, float limit, int playerId) const
     };
     for (std::uint32_t r = 0; r <= lastRing; ++r) {
         if (r >= 2) {
-            const double nearest = double(r - 1) * cellSize_ * (1 - 1e-5) - mappingError;
+            const double nearest = double(r - 1) * cellSize_ * (1 - 1e-5) - margin;
             if (best.index != kNone ? nearest > double(best.distance) : nearest >= double(limit)) break;
         }
         const std::int64_t x0 = std::int64_t(cx) - r, x1 = std::int64_t(cx) + r;

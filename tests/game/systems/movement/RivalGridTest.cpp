@@ -72,7 +72,7 @@ TEST(RivalGrid, FindsWhatTheWalkOverEveryPointFindsAsThePointsMove) {
             points.push_back(Somewhere(r, points, step, spread));
             ids.push_back(r.Range(0, 6));
         }
-        grid.Build(points, ids, Pick(r, {4, 4, 0.5f, step, 0, -1, 1e-4f, 1e6f}));
+        grid.Build(points, ids, Pick(r, {4, 4, 0.5f, step, 0, -1, 1e-4f, 1e-25f, 1e6f}));
 
         for (int k = 0; k < 40; ++k) {
             if (!points.empty() && Chance(r, 2)) {
