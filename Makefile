@@ -28,6 +28,7 @@ bench: release
 	./build/release/bench_contacts
 	./build/release/bench_engagement
 	./build/release/bench_pipeline
+	./build/release/bench_crowds
 	./build/release/bench_render
 
 fuzz-deps:

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "game/systems/GridCells.h"
 #include "platform/Math.h"
 
 namespace Ecs {
@@ -53,7 +54,7 @@ public:
         CellRange range;
         if (!RangeOf(at, at, reach, range)) return;
         for (std::uint32_t z = range.z0; z <= range.z1; ++z) {
-            const std::uint32_t row = z * columns_;
+            const std::uint32_t row = z * cells_.columns;
             const std::uint32_t end = cellStart_[row + range.x1 + 1];
             for (std::uint32_t k = cellStart_[row + range.x0]; k < end; ++k) visit(entries_[k].index);
         }
@@ -85,7 +86,7 @@ private:
     static constexpr float kReachSlack = 1.000001f;  // 1 + 2^-20 once rounded
     static constexpr float kReachFloor = 1e-18f;     // above 2^-63
 
-    static bool IsFinite(Platform::Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+    static bool IsFinite(Platform::Vec3 p) { return GridCells::IsFinite(p); }
 
     template <bool kSkipCrowd>
     Hit Search(Platform::Vec3 at, float reach, int playerId) const;
@@ -97,22 +98,12 @@ private:
         // finite from a point that is not.
         if (!(reach > 0) || entries_.empty() || !IsFinite(lo) || !IsFinite(hi)) return false;
         const float wide = reach * kReachSlack + kReachFloor;
-        range = {CellX(lo.x - wide), CellX(hi.x + wide), CellZ(lo.z - wide), CellZ(hi.z + wide)};
+        range = {cells_.Column(lo.x - wide), cells_.Column(hi.x + wide), cells_.Row(lo.z - wide),
+                 cells_.Row(hi.z + wide)};
         return true;
     }
-    std::uint32_t CellX(float x) const { return Clamped((x - minX_) * inverseCell_, columns_); }
-    std::uint32_t CellZ(float z) const { return Clamped((z - minZ_) * inverseCell_, rows_); }
-    // -inf (from an unbounded reach) and NaN give cell 0.
-    static std::uint32_t Clamped(float cell, std::uint32_t count) {
-        const float last = static_cast<float>(count - 1);
-        cell = cell > 0 ? cell : 0;
-        return static_cast<std::uint32_t>(cell < last ? cell : last);
-    }
-
-    float minX_ = 0, minZ_ = 0;
-    float inverseCell_ = 1;  // cells per world unit
-    std::uint32_t columns_ = 1, rows_ = 1;
-    std::vector<std::uint32_t> cellStart_;  // columns_ * rows_ + 1 offsets into entries_
+    GridCells cells_;
+    std::vector<std::uint32_t> cellStart_;  // cells_.Count() + 1 offsets into entries_
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> cellOf_;  // scratch: each point's cell, kNone when left out
 };

@@ -1,5 +1,7 @@
 #include "game/systems/combat/SwordAdditionalDamageSystem.h"
 
+#include <algorithm>
+
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -12,31 +14,67 @@ constexpr int kSweepDamage = 1;             // per unit per frame, whatever the 
 // A swept unit falls as if struck from close by.
 constexpr float kSweepRange = 1.0f;
 
+bool Sweeps(const UnitParentComponent& crowd) {
+    return crowd.unitType == kSword && crowd.unitsCount >= kSmallestSweepingCrowd;
+}
+
 }  // namespace
 
 void SwordAdditionalDamageSystem::Run() {
     Platform::Scene& scene = _engine->scene;
-    for (Entity sword : swordFilter) {
-        const UnitParentComponent& s = _world->Get<UnitParentComponent>(sword);
-        if (s.unitType != kSword || s.unitsCount < kSmallestSweepingCrowd) continue;
-        const float reach = static_cast<float>(s.unitsCount) * kReachPerUnit;
-        const Vec3 centre = scene.WorldPosition(_world->Get<TransformComponent>(sword).transform.object);
+    if (!PlaceCrowds()) return;
 
-        for (Entity other : swordFilter) {
-            const UnitParentComponent& c = _world->Get<UnitParentComponent>(other);
-            const Vec3 otherCentre = scene.WorldPosition(_world->Get<TransformComponent>(other).transform.object);
-            // Strict, so a crowd exactly at the reach is spared; the sword crowd
-            // itself and its allies share its id.
-            if (!(glm::distance(centre, otherCentre) < reach) || c.playerId == s.playerId) continue;
-            for (Entity unit : c.entities)
+    for (std::uint32_t s = 0; s < crowds_.crowds.size(); ++s) {
+        const Entity sword = crowds_.crowds[s];
+        const UnitParentComponent& sweeper = _world->Get<UnitParentComponent>(sword);
+        if (!Sweeps(sweeper)) continue;
+        const float reach = static_cast<float>(sweeper.unitsCount) * kReachPerUnit;
+        if (!scene.Exists(crowds_.leaders[s])) crowds_.ThrowGone(s, scene);
+        const Vec3 centre = crowds_.places[s];
+
+        // The crowds in reach, in filter order. Strict, so a crowd exactly at
+        // the reach is spared; the sword crowd itself and its allies share its id.
+        swept_.clear();
+        grid_.ForEachNear(centre, reach, [&](std::uint32_t c) {
+            if (glm::distance(centre, crowds_.places[c]) < reach && crowds_.ids[c] != sweeper.playerId)
+                swept_.push_back(c);
+        });
+        std::sort(swept_.begin(), swept_.end());
+        const std::vector<std::uint32_t>& gone = crowds_.gone;
+        for (std::uint32_t c : swept_) {
+            // Walking the crowds in order, the sweep stops at one whose leader is gone.
+            if (!gone.empty() && gone.front() < c) break;
+            for (Entity unit : _world->Get<UnitParentComponent>(crowds_.crowds[c]).entities)
                 _world->Get<DealDamageEvent>(_world->NewEntity()) = {.damage = kSweepDamage,
-                                                                     .entityId = s.playerId,
+                                                                     .entityId = sweeper.playerId,
                                                                      .range = kSweepRange,
                                                                      .entityToAttack = unit,
                                                                      .parentEntity = sword,
                                                                      .isNeutralAttack = false};
         }
+        if (!gone.empty()) crowds_.ThrowGone(gone.front(), scene);
     }
+}
+
+bool SwordAdditionalDamageSystem::PlaceCrowds() {
+    bool anySweeps = false;
+    for (Entity crowd : swordFilter) anySweeps = anySweeps || Sweeps(_world->Get<UnitParentComponent>(crowd));
+    if (!anySweeps) return false;
+    crowds_.Read(swordFilter.Get(), *_world, _engine->scene);
+
+    // The reach of the common sweep makes the cells: a wide one only looks at more of them.
+    double reaches = 0, longest = 0;
+    int sweepers = 0;
+    for (Entity crowd : crowds_.crowds) {
+        const UnitParentComponent& c = _world->Get<UnitParentComponent>(crowd);
+        if (!Sweeps(c)) continue;
+        const double reach = double(static_cast<float>(c.unitsCount) * kReachPerUnit);
+        reaches += reach;
+        longest = std::max(longest, reach);
+        ++sweepers;
+    }
+    grid_.Build(crowds_.places, crowds_.ids, float(std::min(longest, 2 * reaches / sweepers)));
+    return true;
 }
 
 }  // namespace Ecs

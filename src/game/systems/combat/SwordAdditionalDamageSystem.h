@@ -3,8 +3,13 @@
 // (0.018 per sword unit) takes 1 damage, shields and boosts notwithstanding.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/ecs/EcsSystems.h"
 #include "game/components/Records.h"
+#include "game/systems/CrowdPlaces.h"
+#include "game/systems/combat/EngagementGrid.h"
 
 namespace Ecs {
 
@@ -16,6 +21,15 @@ public:
 
     void Bind(Platform::EcsBinder& b) override { b(_world, _engine, swordFilter); }
     void Run() override;
+
+private:
+    // Every crowd's leader, in filter order, on the grid; false when no crowd sweeps.
+    bool PlaceCrowds();
+
+    // Kept between runs only so that their storage is reused.
+    CrowdPlaces crowds_;
+    EngagementGrid grid_;
+    std::vector<std::uint32_t> swept_;
 };
 
 }  // namespace Ecs

@@ -19,6 +19,7 @@ constexpr float kChaseTime = 0.8f;   // seconds before a chase looks again
 constexpr float kWanderTimeMin = 1;  // seconds
 constexpr float kWanderTimeMax = 3;
 constexpr float kZeroTarget = 1e-10f;  // squared length
+constexpr float kRivalCell = 4;        // world units: a rival usually has another within a cell or two
 
 // Unlike std::clamp, defined for any bounds, even a negative one: the low end wins.
 float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
@@ -28,6 +29,8 @@ float Clamp(float v, float low, float high) { return v < low ? low : (v > high ?
 void NewEnemyControllerSystem::Run() {
     Platform::Scene& scene = _engine->scene;
     const float dt = _engine->time.deltaTime;
+    rivalsPlaced_ = false;
+    std::uint32_t order = 0;
     for (Entity rival : enemyFilter) {
         UnitParentComponent& crowd = _world->Get<UnitParentComponent>(rival);
         const ObjectRef leader = _world->Get<TransformComponent>(rival).transform.object;
@@ -43,6 +46,9 @@ void NewEnemyControllerSystem::Run() {
         const float b = crowd.bounds;
         scene.SetWorldPosition(leader, Vec3(Clamp(at.x, -b, b), at.y, Clamp(at.z, -b, b)));
         if (at.z < -b || at.z > b || at.x > b || at.x < -b) crowd.time = 0;
+        // Rivals deciding later in this run see this one where it now stands.
+        if (rivalsPlaced_) rivals_.Move(order, scene.WorldPosition(leader));
+        ++order;
     }
 }
 
@@ -55,14 +61,19 @@ void NewEnemyControllerSystem::Decide(UnitParentComponent& crowd, ObjectRef lead
     if (crowd.unitsCount >= kHuntingUnits && _engine->random.Range(0, kNeutralSeekingOdds) != 0) {
         // Strictly nearer, so of two rivals equally near the earlier one is hunted.
         // Sizes are never compared: a rival goes for whatever is near, stronger or not.
-        for (Entity other : enemyFilter) {
-            if (_world->Get<UnitParentComponent>(other).playerId == crowd.playerId) continue;
-            const Vec3 at = scene.WorldPosition(_world->Get<TransformComponent>(other).transform.object);
-            const float distance = glm::distance(position, at);
-            if (distance < nearest) {
-                target = at;
-                nearest = distance;
-            }
+        if (!rivalsPlaced_) {
+            // Where every rival stands now, those that moved earlier in this run included.
+            rivalPlaces_.Read(enemyFilter.Get(), *_world, scene);
+            rivals_.Build(rivalPlaces_.places, rivalPlaces_.ids, kRivalCell);
+            rivalsPlaced_ = true;
+        }
+        // A rival whose leader object is gone has no place to be measured from.
+        for (std::uint32_t g : rivalPlaces_.gone)
+            if (rivalPlaces_.ids[g] != crowd.playerId) rivalPlaces_.ThrowGone(g, scene);
+        const RivalGrid::Hit hit = rivals_.NearestOther(position, nearest, crowd.playerId);
+        if (hit.index != RivalGrid::kNone) {
+            target = rivals_.Position(hit.index);
+            nearest = hit.distance;
         }
         // With no rival close by the player is hunted wherever it is.
         if (nearest > kRivalPreferred)

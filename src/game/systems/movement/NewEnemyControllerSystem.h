@@ -5,6 +5,8 @@
 
 #include "platform/ecs/EcsSystems.h"
 #include "game/components/Records.h"
+#include "game/systems/CrowdPlaces.h"
+#include "game/systems/movement/RivalGrid.h"
 
 namespace Ecs {
 
@@ -23,6 +25,13 @@ public:
 
 private:
     void Decide(UnitParentComponent& crowd, ObjectRef leader, Vec3 position);
+
+    // Every rival's leader, in filter order, on the grid: read at the run's
+    // first hunt and kept up as the rivals move. Kept between runs only so
+    // that their storage is reused.
+    CrowdPlaces rivalPlaces_;
+    RivalGrid rivals_;
+    bool rivalsPlaced_ = false;  // in this run
 };
 
 }  // namespace Ecs

@@ -1,5 +1,7 @@
 #include "game/systems/movement/UnitAddSystem.h"
 
+#include <algorithm>
+
 #include "game/behaviours/UnitController.h"
 #include "platform/scene/Engine.h"
 
@@ -16,15 +18,30 @@ void UnitAddSystem::Run() {
     if (game.IsNull()) return;
     const GameSetupComponent& setup = _world->Get<GameSetupComponent>(game);
 
+    if (unitAddedFilter.Empty()) return;
+    ListCrowdsById();
     for (Entity recruit : unitAddedFilter) {
         const int playerId = _world->Get<UnitAddedEvent>(recruit).playerId;
-        // Every crowd with the id gains, not only the first: while a unit-type
-        // change replaces a crowd, the old and the new leader share it.
-        for (Entity crowd : unitParentFilter)
-            if (_world->Get<UnitParentComponent>(crowd).playerId == playerId) AddUnitTo(crowd, setup);
+        // Every crowd with the id gains, not only the first, in filter order:
+        // while a unit-type change replaces a crowd, the old and the new leader share it.
+        const auto same =
+            std::equal_range(crowdsById_.begin(), crowdsById_.end(), CrowdOfId{playerId, 0, {}},
+                             [](const CrowdOfId& a, const CrowdOfId& b) { return a.playerId < b.playerId; });
+        for (auto c = same.first; c != same.second; ++c) AddUnitTo(c->crowd, setup);
         // A recruit whose crowd was eliminated in the meantime is simply lost.
         _world->Del<UnitAddedEvent>(recruit);
     }
+}
+
+void UnitAddSystem::ListCrowdsById() {
+    // Adding units changes no crowd's id and no crowd's membership of the filter.
+    crowdsById_.clear();
+    std::uint32_t order = 0;
+    for (Entity crowd : unitParentFilter)
+        crowdsById_.push_back({_world->Get<UnitParentComponent>(crowd).playerId, order++, crowd});
+    std::sort(crowdsById_.begin(), crowdsById_.end(), [](const CrowdOfId& a, const CrowdOfId& b) {
+        return a.playerId != b.playerId ? a.playerId < b.playerId : a.order < b.order;
+    });
 }
 
 void UnitAddSystem::AddUnitTo(Entity crowd, const GameSetupComponent& game) {

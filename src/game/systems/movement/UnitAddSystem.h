@@ -3,6 +3,9 @@
 // of the ring.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/ecs/EcsSystems.h"
 #include "game/components/Records.h"
 
@@ -20,7 +23,17 @@ public:
     void Run() override;
 
 private:
+    struct CrowdOfId {
+        int playerId;
+        std::uint32_t order;  // in unitParentFilter
+        Entity crowd;
+    };
+
     void AddUnitTo(Entity crowd, const GameSetupComponent& game);
+    // Every crowd, by id and then in filter order, into crowdsById_.
+    void ListCrowdsById();
+
+    std::vector<CrowdOfId> crowdsById_;  // kept between runs only so that its storage is reused
 };
 
 }  // namespace Ecs

@@ -17,6 +17,7 @@ constexpr float kStandingStill = 0.00001f;  // a heading this short has no direc
 void SwordBoostSystem::Run() {
     Platform::Scene& scene = _engine->scene;
     const float dt = _engine->time.deltaTime;
+    crowdsPlaced_ = false;
     for (Entity leader : boostedFilter) {
         BoostedEvent& boost = _world->Get<BoostedEvent>(leader);
         UnitParentComponent& crowd = _world->Get<UnitParentComponent>(leader);
@@ -51,12 +52,20 @@ bool SwordBoostSystem::RivalAhead(Entity leader, const UnitParentComponent& crow
     const float length = glm::length(crowd.direction);
     const Vec3 heading = length > kStandingStill ? crowd.direction / length : Vec3(0, 0, 0);
     const Vec3 ahead = at + kLookAhead * heading;
-    for (Entity other : unitParentFilter) {
-        if (_world->Get<UnitParentComponent>(other).playerId == crowd.playerId) continue;
-        const Vec3 there = scene.WorldPosition(_world->Get<TransformComponent>(other).transform.object);
-        if (glm::distance(ahead, there) < kHitRadius) return true;
+    if (!crowdsPlaced_) {
+        // Nothing in this system moves a leader: one look at them serves the whole run.
+        crowds_.Read(unitParentFilter.Get(), *_world, scene);
+        grid_.Build(crowds_.places, crowds_.ids, kHitRadius);
+        crowdsPlaced_ = true;
     }
-    return false;
+    // The first rival in filter order right ahead; one before it whose leader
+    // is gone has no place to be measured.
+    const std::uint32_t hit = grid_.FirstEnemyWithin(ahead, kHitRadius, crowd.playerId).index;
+    for (std::uint32_t g : crowds_.gone) {
+        if (hit != EngagementGrid::kNone && g > hit) break;
+        if (crowds_.ids[g] != crowd.playerId) crowds_.ThrowGone(g, scene);
+    }
+    return hit != EngagementGrid::kNone;
 }
 
 }  // namespace Ecs

@@ -5,6 +5,8 @@
 
 #include "platform/ecs/EcsSystems.h"
 #include "game/components/Records.h"
+#include "game/systems/CrowdPlaces.h"
+#include "game/systems/combat/EngagementGrid.h"
 
 namespace Ecs {
 
@@ -20,6 +22,12 @@ public:
 
 private:
     bool RivalAhead(Entity leader, const UnitParentComponent& crowd);
+
+    // Every crowd's leader, in filter order, on the grid: read at the run's
+    // first armed dash. Kept between runs only so that their storage is reused.
+    CrowdPlaces crowds_;
+    EngagementGrid grid_;
+    bool crowdsPlaced_ = false;  // in this run
 };
 
 }  // namespace Ecs
