@@ -21,6 +21,11 @@ public:
 
 private:
     void AddUnitTo(Entity crowd, const GameSetupComponent& game);
+    float RecruitPitch();
+
+    // The player's recruits in quick succession are heard rising; sound only, never a record.
+    int recruitStreak = 0;          // semitones above the first recruit of the run
+    double lastRecruitTime = -1e9;  // game seconds
 };
 
 }  // namespace Ecs
