@@ -85,6 +85,9 @@ public:
     float LimiterGain() const { return limiter_; }
 
 private:
+    static constexpr int kFractionBits = 32;
+    static constexpr std::uint64_t kOneSample = std::uint64_t{1} << kFractionBits;
+
     struct Sound {
         std::string name;
         std::vector<float> samples;
@@ -93,8 +96,10 @@ private:
     };
     struct Voice {
         int sound = 0;
-        double position = 0;        // next read position in the samples, fractional when pitched
-        double step = 1;            // samples read per frame: the pitch
+        // Read position and samples read per frame (the pitch), in samples
+        // with 32 bits of fraction, so the end is found exactly.
+        std::uint64_t position = 0;
+        std::uint64_t step = kOneSample;
         float left = 0, right = 0;  // gains
         float loudness = 0;         // the larger gain, for choosing whom to steal
         SoundPriority priority = SoundPriority::World;
