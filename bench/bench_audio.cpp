@@ -1,7 +1,8 @@
 // Cost of mixing a full battle: 32 voices of one-second sounds spread about the
 // listener, plus the music loop, rendered 1024 frames at a time at 44.1 kHz.
 // "per_frame" is the time of one output frame (a left and a right sample);
-// a 60 Hz display frame asks for 735 of them.
+// a 60 Hz display frame asks for 735 of them. The pitched run plays every
+// voice a semitone up, read between samples (a quick run of recruits).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -25,7 +26,7 @@ std::vector<float> Tone(float hertz, int frames, int sampleRate) {
     return samples;
 }
 
-void BM_Mix32Voices(benchmark::State& state) {
+void MixVoices(benchmark::State& state, float pitch) {
     MixerConfig config;
     config.rateLimitCount = kVoices;
     Mixer mixer(config);
@@ -42,7 +43,8 @@ void BM_Mix32Voices(benchmark::State& state) {
         state.PauseTiming();
         while (mixer.ActiveVoices() < kVoices) {
             const float x = static_cast<float>(next % 9) * 5 - 20;
-            mixer.Play("hit" + std::to_string(next % 4), SoundPlay{.positional = true, .position = {x, 0, 0}});
+            mixer.Play("hit" + std::to_string(next % 4),
+                       SoundPlay{.positional = true, .position = {x, 0, 0}, .pitch = pitch});
             ++next;
         }
         state.ResumeTiming();
@@ -53,6 +55,11 @@ void BM_Mix32Voices(benchmark::State& state) {
         benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["voices"] = mixer.ActiveVoices();
 }
+
+void BM_Mix32Voices(benchmark::State& state) { MixVoices(state, 1); }
 BENCHMARK(BM_Mix32Voices);
+
+void BM_Mix32VoicesPitched(benchmark::State& state) { MixVoices(state, 1.0594631f); }
+BENCHMARK(BM_Mix32VoicesPitched);
 
 }  // namespace

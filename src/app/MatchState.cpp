@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MatchView.h"
+#include "content/SoundData.h"
 #include "game/components/Records.h"
 #include "platform/ui/Controls.h"
 
@@ -91,6 +92,9 @@ nlohmann::ordered_json Summarise(Engine& engine, std::uint64_t seed, int level, 
     for (const char* name : {"recruits", "deaths", "kills", "shots", "carriers", "pickups", "typeChanges"})
         stats[name] = 0;
     for (const auto& [name, value] : engine.telemetry.Counters()) stats[name] = value;
+    // Every effect the game has, by the times it was asked for (heard or not).
+    for (const std::string& name : Content::SoundNames()) stats["sound." + name] = 0;
+    for (const auto& [name, count] : engine.soundsPlayed().Counts()) stats["sound." + name] = count;
     return json{{"seed", seed},
                 {"level", level},
                 {"frames", engine.time.frameCount},

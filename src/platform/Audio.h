@@ -28,6 +28,7 @@ struct SoundPlay {
     bool positional = false;  // false: the interface's, heard in the middle at full volume
     Vec3 position{0, 0, 0};   // world metres, when positional
     float volume = 1;         // 0..1 before distance and the buses
+    float pitch = 1;          // playback rate: 2 an octave up and half as long, 0.5 an octave down
 };
 
 class IAudio {

@@ -16,7 +16,9 @@ namespace TestSupport {
 
 class BotGame {
 public:
-    BotGame(int level, std::uint64_t seed) : bot(seed), engine(Services(), seed) {
+    // `audio`, when given, hears what the game plays (it must outlive the game).
+    BotGame(int level, std::uint64_t seed, Platform::IAudio* audio = nullptr)
+        : bot(seed), engine(Services(audio), seed) {
         settings.SetInt("CurrentLevel", level);
         bot.Watch(engine);
         data = LoadBundledGame(engine);
@@ -36,7 +38,9 @@ public:
     Content::GameData data;
 
 private:
-    Platform::EngineServices Services() { return {.settings = &settings, .pointer = &bot}; }
+    Platform::EngineServices Services(Platform::IAudio* audio) {
+        return {.settings = &settings, .pointer = &bot, .audio = audio};
+    }
 };
 
 }  // namespace TestSupport

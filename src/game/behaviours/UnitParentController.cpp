@@ -3,6 +3,7 @@
 #include "game/behaviours/TriggerController.h"
 #include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -11,6 +12,12 @@ namespace {
 
 constexpr float kSwordDashSeconds = 2;
 constexpr float kDieDelaySeconds = 0.5f;
+
+// A crowd taking a pick-up is heard where it stands; the player's own first.
+void PlayTaken(Platform::Engine& engine, Platform::EcsWorld& world, Entity crowd, ObjectRef leader,
+               std::string_view sound) {
+    Sounds::PlayAt(engine, sound, engine.scene.WorldPosition(leader), world.Has<PlayerTag>(crowd));
+}
 
 }  // namespace
 
@@ -61,6 +68,7 @@ void UnitParentController::SpeedBoost() {
     auto& boost = world->Get<BoostedEvent>(_entity);
     boost.isSwordBoost = false;
     boost.timer = speedTime;
+    PlayTaken(engine(), *world, _entity, object(), Sounds::kPickupSpeed);
 }
 
 void UnitParentController::ShieldBoost() {
@@ -69,6 +77,7 @@ void UnitParentController::ShieldBoost() {
     auto& shield = world->Get<ShieldEvent>(_entity);
     shield.boosted = false;
     shield.timer = shieldTime;
+    PlayTaken(engine(), *world, _entity, object(), Sounds::kPickupShield);
 }
 
 void UnitParentController::DamageBoost() {
@@ -77,6 +86,7 @@ void UnitParentController::DamageBoost() {
     auto& damage = world->Get<DamageEvent>(_entity);
     damage.boosted = false;
     damage.timer = doubleDamageTime;
+    PlayTaken(engine(), *world, _entity, object(), Sounds::kPickupDamage);
 }
 
 void UnitParentController::Die() { engine().Destroy(object(), kDieDelaySeconds); }

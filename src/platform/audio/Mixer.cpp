@@ -88,6 +88,11 @@ bool Mixer::Start(int sound, const SoundPlay& play) {
     voice.loudness = std::max(voice.left, voice.right);
     voice.priority = play.priority;
     voice.serial = serial_++;
+    // NaN or zero would never reach the end; the bounds keep a voice's length sane.
+    const double pitch = std::isfinite(play.pitch) && play.pitch > 0
+                             ? std::clamp<double>(play.pitch, config_.minPitch, config_.maxPitch)
+                             : 1.0;
+    voice.step = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::llround(pitch * kOneSample)), 1);
 
     if (static_cast<int>(voices_.size()) < config_.maxVoices) {
         voices_.push_back(voice);
@@ -154,20 +159,38 @@ void Mixer::MixBlock(float* out, int n) {
 
     for (Voice& v : voices_) {
         const std::vector<float>& samples = sounds_[static_cast<std::size_t>(v.sound)].samples;
-        const float* from = samples.data() + v.position;
-        const int count =
-            static_cast<int>(std::min<std::int64_t>(n, static_cast<std::int64_t>(samples.size()) - v.position));
-        for (int i = 0; i < count; ++i) {
-            effects_[2 * i] += from[i] * v.left;
-            effects_[2 * i + 1] += from[i] * v.right;
+        const std::uint64_t end = static_cast<std::uint64_t>(samples.size()) << kFractionBits;
+        if (v.position >= end) continue;
+        // Frames until the read position passes the last sample, at most a block.
+        const int count = static_cast<int>(std::min<std::uint64_t>(n, (end - v.position + v.step - 1) / v.step));
+        if (v.step == kOneSample) {
+            // The common case reads whole samples, one a frame.
+            const float* from = samples.data() + (v.position >> kFractionBits);
+            for (int i = 0; i < count; ++i) {
+                effects_[2 * i] += from[i] * v.left;
+                effects_[2 * i + 1] += from[i] * v.right;
+            }
+        } else {
+            // Between two samples by linear interpolation; past the last one, towards silence.
+            constexpr float kFraction = 1.0f / static_cast<float>(kOneSample);
+            const std::size_t last = samples.size() - 1;
+            std::uint64_t at = v.position;
+            for (int i = 0; i < count; ++i, at += v.step) {
+                const auto k = static_cast<std::size_t>(at >> kFractionBits);
+                const float t = static_cast<float>(at & (kOneSample - 1)) * kFraction;
+                const float a = samples[k];
+                const float b = k < last ? samples[k + 1] : 0.0f;
+                const float s = a + (b - a) * t;
+                effects_[2 * i] += s * v.left;
+                effects_[2 * i + 1] += s * v.right;
+            }
         }
-        v.position += count;
+        v.position += static_cast<std::uint64_t>(count) * v.step;
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [this](const Voice& v) {
-                                     return v.position >=
-                                            static_cast<std::int64_t>(
-                                                sounds_[static_cast<std::size_t>(v.sound)].samples.size());
+                                     return v.position >> kFractionBits >=
+                                            sounds_[static_cast<std::size_t>(v.sound)].samples.size();
                                  }),
                   voices_.end());
 

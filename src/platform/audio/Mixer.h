@@ -13,6 +13,9 @@
 //   - a positional sound's volume falls with its distance from the listener
 //     and it is panned by its side of the listener's right vector, both fixed
 //     when it starts
+//   - a sound played at a pitch other than 1 is read at that rate, between
+//     its samples by linear interpolation, and ends when its read position
+//     passes its last sample (pitch 2: an octave up, half as long)
 //   - master, music and effects buses, each muted by a smooth fade
 //   - a peak limiter (instant attack, smooth release) keeps |out| <= ceiling
 // Deterministic (same calls, same samples); Mix neither allocates nor blocks.
@@ -40,6 +43,8 @@ struct MixerConfig {
     float rolloff = 1;             // inverse-distance fall-off past the reference
     float maxDistance = 120;       // metres: not heard beyond
     float ceiling = 0.98f;         // the limiter's peak
+    float minPitch = 0.125f;       // a play's pitch is kept within these (a bad one plays at 1)
+    float maxPitch = 8;
     float releaseSeconds = 0.15f;  // the limiter's recovery time constant
     float fadeSeconds = 0.02f;     // mute and unmute fades
 };
@@ -80,6 +85,9 @@ public:
     float LimiterGain() const { return limiter_; }
 
 private:
+    static constexpr int kFractionBits = 32;
+    static constexpr std::uint64_t kOneSample = std::uint64_t{1} << kFractionBits;
+
     struct Sound {
         std::string name;
         std::vector<float> samples;
@@ -88,7 +96,10 @@ private:
     };
     struct Voice {
         int sound = 0;
-        std::int64_t position = 0;  // next sample
+        // Read position and samples read per frame (the pitch), in samples
+        // with 32 bits of fraction, so the end is found exactly.
+        std::uint64_t position = 0;
+        std::uint64_t step = kOneSample;
         float left = 0, right = 0;  // gains
         float loudness = 0;         // the larger gain, for choosing whom to steal
         SoundPriority priority = SoundPriority::World;

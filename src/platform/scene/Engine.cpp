@@ -85,12 +85,12 @@ constexpr const char* kFrameSteps[] = {"clocks",  "starts",      "fixedSteps", "
 
 }  // namespace
 
-Engine::Engine(EngineServices services, std::uint64_t seed) : random(seed), services_(services) {
+Engine::Engine(EngineServices services, std::uint64_t seed)
+    : random(seed), services_(services), audio_(services.audio) {
     if (!services_.settings) services_.settings = (ownSettings_ = std::make_unique<MemorySettingsStore>()).get();
     if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
     if (!services_.analytics) services_.analytics = (ownAnalytics_ = std::make_unique<RecordingAnalytics>()).get();
     if (!services_.log) services_.log = (ownLog_ = std::make_unique<RecordingLog>()).get();
-    if (!services_.audio) services_.audio = (ownAudio_ = std::make_unique<RecordingAudio>()).get();
     physics_ = std::make_unique<Physics>(*this);
     AddFixedStepHook([this](float) { physics_->Step(); });
 }

@@ -67,7 +67,7 @@ struct EngineServices {
     IAnalytics* analytics = nullptr;
     ILog* log = nullptr;
     IPointerSource* pointer = nullptr;
-    IAudio* audio = nullptr;  // null: a RecordingAudio, heard by no one
+    IAudio* audio = nullptr;  // what is heard; null: nothing (the engine's recorder counts either way)
 };
 
 class Engine {
@@ -180,7 +180,10 @@ public:
     IHaptics& haptics() { return *services_.haptics; }
     IAnalytics& analytics() { return *services_.analytics; }
     ILog& log() { return *services_.log; }
-    IAudio& audio() { return *services_.audio; }
+    // The engine's recorder: it counts every sound asked for and passes it on
+    // to EngineServices::audio, if one was given.
+    IAudio& audio() { return audio_; }
+    const RecordingAudio& soundsPlayed() const { return audio_; }
     // Trigger contacts, stepped by the fixed-step hook the engine installs first.
     Physics& physics() { return *physics_; }
 
@@ -219,7 +222,7 @@ private:
     std::unique_ptr<IHaptics> ownHaptics_;
     std::unique_ptr<IAnalytics> ownAnalytics_;
     std::unique_ptr<ILog> ownLog_;
-    std::unique_ptr<IAudio> ownAudio_;
+    RecordingAudio audio_;
 
     std::map<std::string, TemplateRef> templates_;
     std::vector<BehaviourEntry> behaviours_;  // creation order

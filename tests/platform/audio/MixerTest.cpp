@@ -213,6 +213,46 @@ TEST(MixerTest, AMutedBusFadesOutAndBackIn) {
     }
 }
 
+// A ramp read at a pitch shows both the length (frames until the voice ends)
+// and the reading between samples (a ramp interpolates to a ramp).
+TEST(MixerTest, APitchedSoundIsReadAtItsRateBetweenSamplesAndEndsPastItsLastOne) {
+    constexpr int kSamples = 100;
+    constexpr float kRise = 0.004f;  // per sample: the ramp tops out at 0.4, under the limiter
+    struct Case {
+        const char* name;
+        float pitch;
+        int frames;  // ceil(kSamples / rate played)
+        float rate;  // samples read per frame
+    };
+    const Case cases[] = {
+        {"as made", 1, 100, 1},
+        {"an octave up", 2, 50, 2},
+        {"an octave down", 0.5f, 200, 0.5f},
+        {"a fifth up", 1.5f, 67, 1.5f},
+        {"a semitone up", 1.0594631f, 95, 1.0594631f},
+        {"too high, held at the top", 100, 13, 8},
+        {"zero plays as made", 0, 100, 1},
+        {"NaN plays as made", NAN, 100, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::vector<float> ramp(kSamples);
+        for (int k = 0; k < kSamples; ++k) ramp[static_cast<std::size_t>(k)] = kRise * static_cast<float>(k);
+        f.mixer.AddSound("ramp", ramp);
+        f.mixer.Play("ramp", SoundPlay{.pitch = c.pitch});
+        int frames = 0;
+        for (; f.mixer.ActiveVoices() > 0 && frames < 1000; ++frames) {
+            const float left = f.Level(1).first;
+            const float read = c.rate * static_cast<float>(frames);
+            if (read <= kSamples - 1) {
+                ASSERT_NEAR(left, kCentre * kRise * read, 1e-5f) << "frame " << frames;
+            }
+        }
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
 TEST(MixerTest, TheSameCallsMixTheSameSamplesAndBadInputIsHarmless) {
     auto run = [](Mixer& m) {
         m.AddSound("a", Fixture::Steady(0.3f, 500));

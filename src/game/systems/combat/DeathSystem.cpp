@@ -1,6 +1,7 @@
 #include "game/systems/combat/DeathSystem.h"
 
 #include "game/behaviours/UnitController.h"
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -26,6 +27,8 @@ void DeathSystem::Run() {
         if (hasLeader) _world->Get<UnitsChangedEvent>(c.parentEntity).playerId = death.playerId;
         // The body stays where it fell while the crowd moves on, still in its crowd's colour.
         if (scene.Exists(c.sceneObject)) {
+            Sounds::PlayAt(*_engine, Sounds::kDeath, scene.WorldPosition(c.sceneObject),
+                           c.playerId == Sounds::kHumanPlayerId || death.playerId == Sounds::kHumanPlayerId);
             for (ObjectRef at = c.sceneObject; !at.IsNull() && !scene.Get(c.sceneObject).tint; at = scene.Parent(at))
                 if (scene.Get(at).tint) scene.Get(c.sceneObject).tint = scene.Get(at).tint;
             scene.Detach(c.sceneObject);

@@ -1,5 +1,6 @@
 #include "game/systems/combat/NewUnitAttackSystem.h"
 
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -40,7 +41,10 @@ void NewUnitAttackSystem::Run() {
         // Carriers carry no shield and no unit type: an attack on one always lands.
         if (attack.isNeutralAttack) {
             const TransformRef carrier = _world->Get<TransformComponent>(attack.attackEntity).transform;
-            Shoot(attacker, scene.WorldPosition(carrier.object));
+            const Vec3 at = scene.WorldPosition(carrier.object);
+            Shoot(attacker, at);
+            Sounds::PlayAt(*_engine, Sounds::ByUnitType(Sounds::kAttack, unit.unitType), at,
+                           unit.playerId == Sounds::kHumanPlayerId);
             QueueDamage({.damage = damage,
                          .range = attack.distance,
                          .entityToAttack = attack.attackEntity,
@@ -51,7 +55,12 @@ void NewUnitAttackSystem::Run() {
 
         const UnitComponent& target = _world->Get<UnitComponent>(attack.attackEntity);
         // The shot flies whether or not the attack lands.
-        ShotProjectileEvent& shot = Shoot(attacker, scene.WorldPosition(target.transform.object));
+        const Vec3 at = scene.WorldPosition(target.transform.object);
+        ShotProjectileEvent& shot = Shoot(attacker, at);
+        // Heard where it lands: the attacker stands within its reach of there,
+        // and the target's place is already known.
+        const bool players = unit.playerId == Sounds::kHumanPlayerId || target.playerId == Sounds::kHumanPlayerId;
+        Sounds::PlayAt(*_engine, Sounds::ByUnitType(Sounds::kAttack, unit.unitType), at, players);
         // A shield turns every attack aside before any draw; otherwise a type
         // weak against its target's type misses 4 times in 10.
         const bool missed =
@@ -59,6 +68,7 @@ void NewUnitAttackSystem::Run() {
             (IsMissChance(unit.unitType, target.unitType) && _engine->random.Range(0, kMissDraws) >= kFirstMiss);
         if (missed) {
             shot.isMissed = true;
+            Sounds::PlayAt(*_engine, Sounds::kMiss, at, players);
             _world->Del<AttackEvent>(attacker);
             _engine->telemetry.Add("misses");
             // A miss ends the whole run: the attacks not yet visited keep their

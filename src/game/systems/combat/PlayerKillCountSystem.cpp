@@ -1,5 +1,6 @@
 #include "game/systems/combat/PlayerKillCountSystem.h"
 
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -10,6 +11,8 @@ void PlayerKillCountSystem::Run() {
         // then; nobody has shown it yet, and it must not count twice.
         if (_world->Get<PlayerKillEvent>(kill).count != 0) continue;
         _engine->telemetry.Add("kills");
+        // The player's reward, heard above the battle wherever the kill fell.
+        Sounds::PlayCentred(*_engine, Sounds::kPlayerKill, Platform::SoundPriority::Player);
         for (Entity counter : countFilter) {
             PlayerKillsComponent& kills = _world->Get<PlayerKillsComponent>(counter);
             ++kills.count;

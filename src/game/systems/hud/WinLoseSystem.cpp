@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -34,6 +35,7 @@ void WinLoseSystem::Settle(bool won) {
     Platform::ISettingsStore& settings = _engine->settings();
     // Both endings speak whatever the vibration setting says: the end of a level is never silent.
     _engine->haptics().Play(won ? Platform::HapticPattern::MediumImpact : Platform::HapticPattern::Failure);
+    Sounds::PlayCentred(*_engine, won ? Sounds::kWin : Sounds::kLose, Platform::SoundPriority::Interface);
 
     const GameSetupComponent& game = _world->Get<GameSetupComponent>(gameFilter.First());
     const int kills = _world->Get<PlayerKillsComponent>(killFilter.First()).count;

@@ -15,6 +15,8 @@ void CameraLookAtSystem::Run() {
             const ObjectRef leader = _world->Get<TransformComponent>(player).transform.object;
             if (scene.Exists(leader)) scene.LookAt(eye, scene.WorldPosition(leader), Vec3(0, 1, 0));
         }
+        // The battle is heard from the camera: its right is the screen's right.
+        _engine->audio().SetListener(scene.WorldPosition(eye), scene.WorldRotation(eye) * Vec3(1, 0, 0));
     }
 }
 

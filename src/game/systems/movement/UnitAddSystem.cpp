@@ -1,8 +1,10 @@
 #include "game/systems/movement/UnitAddSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/behaviours/UnitController.h"
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -10,6 +12,13 @@ namespace Ecs {
 namespace {
 
 constexpr float kPlusOneHeight = 0.5f;  // world units above the leader, clear of the units' heads
+// A run of recruits each this soon after the last climbs a semitone a recruit,
+// up to an octave: running through a field of neutrals is heard as a rising
+// scale, one straggler after a pause starts again from the bottom. Recruits of
+// one frame (a neutral and a kill's reward) sound together at one pitch: a
+// semitone apart at once would grate.
+constexpr double kStreakGap = 0.75;  // game seconds: a recruit a beat at 80 a minute still climbs
+constexpr int kStreakTop = 12;       // semitones
 
 }  // namespace
 
@@ -61,6 +70,7 @@ void UnitAddSystem::AddUnitTo(Entity crowd, const GameSetupComponent& game) {
         // A player who switched vibration off still feels the device's plain buzz.
         _engine->haptics().Play(game.vibration >= 1 ? Platform::HapticPattern::Selection
                                                     : Platform::HapticPattern::Vibrate);
+        Sounds::PlayAt(*_engine, Sounds::kRecruit, scene.WorldPosition(leader), true, RecruitPitch());
         if (scene.Exists(game.plusOneFXTemplate))
             _engine->Instantiate(game.plusOneFXTemplate,
                                  {.position = scene.WorldPosition(leader) + Vec3(0, kPlusOneHeight, 0)});
@@ -72,6 +82,16 @@ void UnitAddSystem::AddUnitTo(Entity crowd, const GameSetupComponent& game) {
     // The unit's entity does not exist before the next run's conversion; its
     // behaviour carries the crowd until then, and the unit's set-up links it.
     if (auto* controller = _engine->GetBehaviour<UnitController>(unit)) controller->_parentEntity = crowd;
+}
+
+float UnitAddSystem::RecruitPitch() {
+    const double now = _engine->time.time;
+    if (now - lastRecruitTime > kStreakGap)
+        recruitStreak = 0;
+    else if (now > lastRecruitTime)
+        recruitStreak = std::min(recruitStreak + 1, kStreakTop);
+    lastRecruitTime = now;
+    return std::exp2(static_cast<float>(recruitStreak) / 12.0f);
 }
 
 }  // namespace Ecs

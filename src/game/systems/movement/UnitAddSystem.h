@@ -32,8 +32,13 @@ private:
     void AddUnitTo(Entity crowd, const GameSetupComponent& game);
     // Every crowd, by id and then in filter order, into crowdsById_.
     void ListCrowdsById();
+    float RecruitPitch();
 
     std::vector<CrowdOfId> crowdsById_;  // kept between runs only so that its storage is reused
+
+    // The player's recruits in quick succession are heard rising; sound only, never a record.
+    int recruitStreak = 0;          // semitones above the first recruit of the run
+    double lastRecruitTime = -1e9;  // game seconds
 };
 
 }  // namespace Ecs

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "game/behaviours/UnitParentController.h"
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -57,6 +58,9 @@ void UnitColumnSystem::LayOut(Entity crowd, ObjectRef leader, int units, bool is
 void UnitColumnSystem::Eliminate(Entity crowd, bool isPlayer, int killerId) {
     Platform::Scene& scene = _engine->scene;
     const ObjectRef leader = _world->Get<UnitParentComponent>(crowd).transform.object;
+    if (scene.Exists(leader))
+        Sounds::PlayAt(*_engine, Sounds::kCrowdWiped, scene.WorldPosition(leader),
+                       isPlayer || killerId == kHumanPlayerId);
 
     if (killerId == kHumanPlayerId) {
         _engine->haptics().Play(Platform::HapticPattern::Success);

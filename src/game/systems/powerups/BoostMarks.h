@@ -4,6 +4,7 @@
 
 #include "platform/ecs/EcsWorld.h"
 #include "game/components/Records.h"
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -17,6 +18,13 @@ inline void ShowSpeedMarks(Platform::Scene& scene, TransformRef leader, bool sho
         const ObjectRef unit = scene.Child(object, i);
         if (scene.ChildCount(unit) > 0) scene.SetActive(scene.Child(unit, 0), shown);
     }
+}
+
+// The player's crowd hears its boosts start and run out; the rivals' pass unheard.
+inline void PlayBoostSound(Platform::EcsWorld& world, Platform::Engine& engine, Entity leader, TransformRef transform,
+                           std::string_view sound) {
+    if (!world.Has<PlayerTag>(leader) || !engine.scene.Exists(transform)) return;
+    Sounds::PlayAt(engine, sound, engine.scene.WorldPosition(transform.object), true);
 }
 
 // The steps that the shield and double damage share: apply to every listed
@@ -45,6 +53,8 @@ void RunUnitMarkBoost(Platform::EcsWorld& world, Platform::Engine& engine, Platf
             event.boosted = true;
             engine.telemetry.Add("boosts");
             engine.telemetry.Add(telemetryName);
+            PlayBoostSound(world, engine, leader, world.Get<UnitParentComponent>(leader).transform,
+                           Sounds::kBoostStart);
             continue;
         }
         if (!(event.timer < 0)) continue;
@@ -53,6 +63,7 @@ void RunUnitMarkBoost(Platform::EcsWorld& world, Platform::Engine& engine, Platf
             showMark(unit, false);
             world.Del<State>(unit);
         }
+        PlayBoostSound(world, engine, leader, world.Get<UnitParentComponent>(leader).transform, Sounds::kBoostEnd);
         world.Del<Event>(leader);
     }
 }

@@ -1,5 +1,6 @@
 #include "game/systems/powerups/ChangeUnitTypeSystem.h"
 
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -76,6 +77,7 @@ void ChangeUnitTypeSystem::Rebuild(Entity leader, const GameSetupComponent& game
     _world->Destroy(leader);
     if (scene.Exists(oldLeader)) _engine->Destroy(oldLeader);
     _engine->telemetry.Add("typeChanges");
+    Sounds::PlayAt(*_engine, Sounds::ByUnitType(Sounds::kChangeTo, unitType), at, isPlayer);
 }
 
 }  // namespace Ecs

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -49,6 +50,7 @@ void NeutralPowerupSpawnSystem::Run() {
             _engine->Instantiate(carrier,
                                  {.position = {x, 0, z}, .rotation = _engine->scene.WorldRotation(carrier.object)});
             _engine->telemetry.Add("carriers");
+            Sounds::PlayAt(*_engine, Sounds::kCarrierAppears, {x, 0, z}, false);
         }
         setup.powerupMaxCount -= 1;
         setup.powerupRandomTimer = _engine->random.Range(min, max);

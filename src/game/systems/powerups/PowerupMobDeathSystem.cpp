@@ -1,6 +1,7 @@
 #include "game/systems/powerups/PowerupMobDeathSystem.h"
 
 #include "game/behaviours/NeutralPowerupController.h"
+#include "game/frame/GameSounds.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -22,6 +23,7 @@ void PowerupMobDeathSystem::Run() {
         const auto k =
             static_cast<std::size_t>(_engine->random.Range(0, static_cast<int>(setup.powerupObjects.size())));
         _engine->telemetry.Add("carriersKilled");
+        Sounds::PlayAt(*_engine, Sounds::kDeath, at, false);
         // As for carriers: only a scene built in code can list no pick-ups, and then nothing drops.
         if (k < setup.powerupObjects.size()) {
             const TemplateRef pickup = setup.powerupObjects[k];

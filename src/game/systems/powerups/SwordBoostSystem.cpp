@@ -31,6 +31,7 @@ void SwordBoostSystem::Run() {
             if (boost.timer > 0) continue;
             ShowSpeedMarks(scene, crowd.transform, false);
             crowd.isBoosted = false;
+            PlayBoostSound(*_world, *_engine, leader, crowd.transform, Sounds::kBoostEnd);
             _world->Del<BoostedEvent>(leader);
             continue;
         }
@@ -43,6 +44,7 @@ void SwordBoostSystem::Run() {
         crowd.isBoosted = true;
         _engine->telemetry.Add("boosts");
         _engine->telemetry.Add("boost.sword");
+        PlayBoostSound(*_world, *_engine, leader, crowd.transform, Sounds::kBoostStart);
     }
 }
 

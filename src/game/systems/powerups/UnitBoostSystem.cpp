@@ -20,6 +20,7 @@ void UnitBoostSystem::Run() {
             crowd.isBoosted = true;
             _engine->telemetry.Add("boosts");
             _engine->telemetry.Add("boost.speed");
+            PlayBoostSound(*_world, *_engine, leader, crowd.transform, Sounds::kBoostStart);
             continue;
         }
         boost.timer -= _engine->time.deltaTime;
@@ -27,6 +28,7 @@ void UnitBoostSystem::Run() {
         crowd.speed = crowd.savedStartSpeed;
         ShowSpeedMarks(scene, crowd.transform, false);
         crowd.isBoosted = false;
+        PlayBoostSound(*_world, *_engine, leader, crowd.transform, Sounds::kBoostEnd);
         _world->Del<BoostedEvent>(leader);
     }
 }

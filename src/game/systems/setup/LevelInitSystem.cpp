@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/frame/GameSounds.h"
+
 namespace Ecs {
 
 namespace {
@@ -45,6 +47,7 @@ void LevelInitSystem::PlaceLevel(GameSetupComponent& game, const LevelController
     const int currentLevel = settings.GetInt("CurrentLevel", 0);
     game.isNewbie = currentLevel < kFirstLaterLevel;
     _engine->analytics().GameStarted(std::to_string(currentLevel));
+    _engine->audio().PlayMusic(Sounds::kMatchMusic);
     Platform::Scene& scene = _engine->scene;
     if (scene.Exists(game.levelText))
         if (auto& label = scene.Get(game.levelText.object).text)
