@@ -231,10 +231,9 @@ void FarArcherSoldier(MeshBuilder& b) {
     b.Push(At(0.072f, 0.12f, kNear * 0.07f));
     const float tipX = -0.1f + 0.11f * std::cos(glm::radians(62.0f)), tipY = 0.11f * std::sin(glm::radians(62.0f));
     for (float side : {-1.0f, 1.0f}) {
-        const Vec3 limb[] = {{0.01f, 0, 0},
-                             {0.01f, side * 0.012f, 0},
-                             {tipX, side * tipY, 0},
-                             {tipX - 0.006f, side * (tipY - 0.01f), 0}};
+        const Vec2 belly(0.01f, 0), tip(tipX, side * tipY);
+        const Vec2 d = glm::normalize(tip - belly), across = 0.009f * Vec2(-d.y, d.x);
+        const Vec3 limb[] = {{belly - across, 0}, {tip - across, 0}, {tip + across, 0}, {belly + across, 0}};
         Card(b, limb, Fixed(kWood));
     }
     const Vec3 string[] = {
