@@ -55,6 +55,14 @@ std::uint64_t Key(ObjectRef ref) { return std::uint64_t{ref.index} << 32 | ref.g
 
 Color Premultiplied(Color c) { return Color{c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
 
+// Asks for all of an object that the walk reads while it is still a few
+// objects away: scene objects are big and scattered, and waiting for each of
+// their parts in turn is most of a big scene's walk.
+void Prefetch(const SceneObject& o) {
+    const char* p = reinterpret_cast<const char*>(&o);
+    for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(p + at);
+}
+
 // The most a placement stretches any length.
 float LongestAxis(const Mat4& m) {
     const auto squared = [&](int k) { return glm::dot(Vec3(m[k]), Vec3(m[k])); };
@@ -183,8 +191,10 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
             emissions_.push_back({nullptr, tint->color, o.animator->stateTime, placed, o.serial});
         if (o.text) labels_.push_back({&*o.text, world, effectTime});
 
-        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
+        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) {
+            Prefetch(scene.Get(*it));
             stack_.push_back({*it, world * scene.LocalMatrix(*it), tint, effectTime, flash});
+        }
     }
 
     if (!camera.IsNull()) {
