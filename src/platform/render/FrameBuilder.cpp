@@ -122,6 +122,10 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     out.screen = screen;
     const ShapeLibrary& shapes = ShapeLibrary::Get();
     RefreshShapes();
+    for (Bucket& bucket : buckets_) {
+        bucket.instances.clear();
+        bucket.plain = bucket.mirrored = false;
+    }
     canvases_.clear();
 
     // One walk over the scene does everything; what needs the camera waits for
@@ -233,8 +237,6 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
                                         static_cast<std::uint32_t>(out.instances.size()),
                                         static_cast<std::uint32_t>(bucket.instances.size())});
         out.instances.insert(out.instances.end(), bucket.instances.begin(), bucket.instances.end());
-        bucket.instances.clear();
-        bucket.plain = bucket.mirrored = false;
     }
 
     CollectCanvasItems(scene, canvases_, items_);
