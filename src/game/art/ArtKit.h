@@ -50,15 +50,19 @@ struct ShapeRecipe {
     bool scenery = false;
     Strike strike = Strike::Lunge;
     Color32 halo{0, 0, 0, 0};
+    // Drawn in its place when it stands this small on the screen (Shape::lowDetail).
+    const char* lowDetail = nullptr;
+    float lowDetailBelow = 0;
 };
 
 // The catalogue by file, in the order the shapes are drawn.
-std::vector<ShapeRecipe> UnitShapes();    // soldiers and the carrier (UnitShapes.cpp)
-std::vector<ShapeRecipe> PickupShapes();  // the coins (Pickups.cpp)
-std::vector<ShapeRecipe> MarkShapes();    // boost marks over a unit (UnitShapes.cpp)
-std::vector<ShapeRecipe> ShotShapes();    // arrows, bolts, slashes (UnitShapes.cpp)
-std::vector<ShapeRecipe> ArenaShapes();   // grounds, hills, scenery, the menu's stage (ArenaShapes.cpp)
-std::vector<ShapeRecipe> BannerShapes();  // crowd banners (BannerShapes.cpp)
+std::vector<ShapeRecipe> UnitShapes();     // soldiers and the carrier (UnitShapes.cpp)
+std::vector<ShapeRecipe> PickupShapes();   // the coins (Pickups.cpp)
+std::vector<ShapeRecipe> MarkShapes();     // boost marks over a unit (UnitShapes.cpp)
+std::vector<ShapeRecipe> ShotShapes();     // arrows, bolts, slashes (UnitShapes.cpp)
+std::vector<ShapeRecipe> ArenaShapes();    // grounds, hills, scenery, the menu's stage (ArenaShapes.cpp)
+std::vector<ShapeRecipe> BannerShapes();   // crowd banners (BannerShapes.cpp)
+std::vector<ShapeRecipe> FarUnitShapes();  // the soldiers' low-detail stand-ins (UnitShapes.cpp)
 
 void AddEffects(Platform::Render::EffectLibrary& library);        // GameEffects.cpp
 void AddPickupEffects(Platform::Render::EffectLibrary& library);  // Pickups.cpp

@@ -20,6 +20,8 @@ void AddShapes(const std::vector<Art::ShapeRecipe>& recipes) {
         s.scenery = r.scenery;
         s.strike = r.strike;
         s.halo = r.halo;
+        if (r.lowDetail) s.lowDetail = r.lowDetail;
+        s.lowDetailBelow = r.lowDetailBelow;
         library.Add(std::move(s));
     }
 }
@@ -35,6 +37,7 @@ void RegisterGameArt() {
         AddShapes(Art::ShotShapes());
         AddShapes(Art::ArenaShapes());
         AddShapes(Art::BannerShapes());
+        AddShapes(Art::FarUnitShapes());
         Platform::Render::EffectLibrary& effects = Platform::Render::EffectLibrary::Edit();
         Art::AddEffects(effects);
         Art::AddPickupEffects(effects);

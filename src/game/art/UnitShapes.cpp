@@ -1,6 +1,8 @@
 // The soldiers of each kind, the carrier, the marks a boost puts over a unit
 // and the shots that fly between them.
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "game/art/ArtKit.h"
 
@@ -11,6 +13,11 @@ namespace {
 // The camera looks along +z: the -z side of a model faces the player, so
 // what a soldier holds is held on that side.
 constexpr float kNear = -1;
+
+// A soldier whose ball stands less than this share of the screen's height tall
+// is drawn with its stand-in from afar: on a phone, a soldier about ten pixels
+// tall, well below the soldiers of a game at its closest camera.
+constexpr float kFarBelow = 0.02f;
 
 // ---- soldiers ----
 
@@ -143,6 +150,127 @@ void Carrier(MeshBuilder& b) {
     b.Sphere({-0.11f, 0.25f, 0}, 0.022f, 3, 6, Fixed({255, 90, 220, 255}, 1));
 }
 
+// ---- the same soldiers seen from afar: their silhouettes and colours in at
+// most 60 triangles, with the parts too small to make out left off. Nothing
+// is seen from below, so no part has a bottom. ----
+
+// A box's sides, and its top when `top`.
+void Shell(MeshBuilder& b, Vec3 lo, Vec3 hi, const Paint& paint, bool top = true) {
+    const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
+    b.Quad({x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, paint);
+    b.Quad({x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, paint);
+    if (top) b.Quad({x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, paint);
+    b.Quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, paint);
+    b.Quad({x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, paint);
+}
+
+// A flat polygon seen from both sides.
+void Card(MeshBuilder& b, std::span<const Vec3> corners, const Paint& paint) {
+    b.Face(corners, paint);
+    std::vector<Vec3> back(corners.rbegin(), corners.rend());
+    b.Face(back, paint);
+}
+
+// The sides of a frustum along +y (a cone when r1 is 0), open at both ends.
+void Prism(MeshBuilder& b, float r0, float r1, float y0, float y1, int sides, const Paint& paint) {
+    const auto at = [&](int k, float r, float y) {
+        const float a = 2 * 3.14159265f * static_cast<float>(k % sides) / static_cast<float>(sides);
+        return Vec3(r * std::cos(a), y, r * std::sin(a));
+    };
+    for (int k = 0; k < sides; ++k) {
+        if (r1 <= 0)
+            b.Triangle(at(k, r0, y0), at(k, 0, y1), at(k + 1, r0, y0), paint);
+        else
+            b.Quad(at(k, r0, y0), at(k, r1, y1), at(k + 1, r1, y1), at(k + 1, r0, y0), paint);
+    }
+}
+
+// Legs together, and the body with the arms: 18 triangles.
+void FarBody(MeshBuilder& b, const Paint& clothes) {
+    Shell(b, {-0.02f, 0, -0.036f}, {0.022f, 0.062f, 0.036f}, Fixed(kDark), false);
+    Shell(b, {-0.036f, 0.058f, -0.062f}, {0.036f, 0.152f, 0.062f}, clothes);
+}
+
+// The face's sides, under whatever the soldier wears on top: 8 triangles.
+void FarHead(MeshBuilder& b) { Shell(b, {-0.034f, 0.152f, -0.034f}, {0.034f, 0.2f, 0.034f}, Fixed(kSkin), false); }
+
+void FarSwordSoldier(MeshBuilder& b) {
+    FarBody(b, Worn());
+    FarHead(b);
+    b.Push(At(0, 0.198f, 0));
+    Shell(b, {-0.038f, 0, -0.038f}, {0.038f, 0.04f, 0.038f}, Fixed(kSteel));
+    Shell(b, {-0.034f, 0.04f, -0.01f}, {0.03f, 0.07f, 0.01f}, Worn());
+    b.Pop();
+    // The shield, a flat hexagon on the far arm.
+    b.Push(At(0.012f, 0.11f, 0.07f));
+    std::vector<Vec3> shield;
+    for (int k = 0; k < 6; ++k) {
+        const float a = 2 * 3.14159265f * static_cast<float>(k) / 6;
+        shield.emplace_back(0.05f * std::cos(a), 0.05f * std::sin(a), 0);
+    }
+    Card(b, shield, Worn());
+    b.Pop();
+    // The blade, raised as the full soldier holds it, to its point.
+    b.Push(At(0.05f, 0.1f, kNear * 0.072f) * TurnZ(-28));
+    const Vec3 blade[] = {
+        {-0.01f, 0.0f, 0}, {0.01f, 0.0f, 0}, {0.01f, 0.17f, 0}, {0.0f, 0.195f, 0}, {-0.01f, 0.17f, 0}};
+    Card(b, blade, Fixed(kSteel, 0.15f));
+    b.Pop();
+}
+
+void FarArcherSoldier(MeshBuilder& b) {
+    FarBody(b, Worn());
+    FarHead(b);
+    b.Push(At(-0.004f, 0, 0) * TurnY(45));
+    Prism(b, 0.054f, 0, 0.196f, 0.3f, 4, Worn(0.85f));
+    b.Pop();
+    b.Push(At(-0.05f, 0.1f, 0.0f) * TurnZ(-20));
+    Shell(b, {-0.014f, 0, -0.016f}, {0.014f, 0.125f, 0.016f}, Fixed(kLeather));
+    b.Pop();
+    // The bow in two straight limbs and its string.
+    b.Push(At(0.072f, 0.12f, kNear * 0.07f));
+    const float tipX = -0.1f + 0.11f * std::cos(glm::radians(62.0f)), tipY = 0.11f * std::sin(glm::radians(62.0f));
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec2 belly(0.01f, 0), tip(tipX, side * tipY);
+        const Vec2 d = glm::normalize(tip - belly), across = 0.009f * Vec2(-d.y, d.x);
+        const Vec3 limb[] = {{belly - across, 0}, {tip - across, 0}, {tip + across, 0}, {belly + across, 0}};
+        Card(b, limb, Fixed(kWood));
+    }
+    const Vec3 string[] = {
+        {tipX - 0.002f, -tipY, 0}, {tipX + 0.002f, -tipY, 0}, {tipX + 0.002f, tipY, 0}, {tipX - 0.002f, tipY, 0}};
+    Card(b, string, Fixed(kWhite, 0.3f));
+    b.Pop();
+}
+
+void FarWizardSoldier(MeshBuilder& b) {
+    Prism(b, 0.06f, 0.04f, 0.0f, 0.155f, 6, Worn());
+    Shell(b, {-0.016f, 0.084f, -0.064f}, {0.018f, 0.148f, 0.064f}, Worn(0.8f));
+    FarHead(b);
+    b.Quad({0.042f, 0.138f, -0.026f}, {0.042f, 0.184f, -0.026f}, {0.042f, 0.184f, 0.026f}, {0.042f, 0.138f, 0.026f},
+           Fixed(kWhite));
+    // The brim, flat: too thin for its rim to show.
+    std::vector<Vec3> brim;
+    for (int k = 6; k > 0; --k) {
+        const float a = 2 * 3.14159265f * static_cast<float>(k) / 6;
+        brim.emplace_back(0.068f * std::cos(a), 0.224f, 0.068f * std::sin(a));
+    }
+    b.Face(brim, Worn(0.7f));
+    b.Push(At(0, 0.224f, 0) * TurnZ(14));
+    Prism(b, 0.044f, 0, 0.0f, 0.144f, 6, Worn(0.8f));
+    b.Pop();
+    b.Push(At(0.062f, 0, kNear * 0.07f));
+    const Vec3 staff[] = {{-0.009f, 0, 0}, {0.009f, 0, 0}, {0.008f, 0.33f, 0}, {-0.008f, 0.33f, 0}};
+    Card(b, staff, Fixed(kWood));
+    b.Sphere({0, 0.35f, 0}, 0.028f, 2, 4, Fixed({150, 235, 255, 255}, 1));
+    b.Pop();
+}
+
+void FarNeutralSoldier(MeshBuilder& b) {
+    FarBody(b, Worn());
+    FarHead(b);
+    Shell(b, {-0.037f, 0.2f, -0.037f}, {0.03f, 0.232f, 0.037f}, Fixed({110, 74, 40, 255}));
+}
+
 // ---- boost marks, children of a unit; they do not hop with the model ----
 
 void SpeedMark(MeshBuilder& b) {
@@ -204,11 +332,20 @@ void Slash(MeshBuilder& b, Color32 color) {
 
 std::vector<ShapeRecipe> UnitShapes() {
     return {
-        {"soldierSword", SwordSoldier, 0.075f},
-        {"soldierArcher", ArcherSoldier, 0.075f, false, Strike::Shot},
-        {"soldierWizard", WizardSoldier, 0.075f, false, Strike::Shot},
-        {"soldierNeutral", NeutralSoldier, 0.07f},
+        {"soldierSword", SwordSoldier, 0.075f, false, Strike::Lunge, {}, "soldierSwordFar", kFarBelow},
+        {"soldierArcher", ArcherSoldier, 0.075f, false, Strike::Shot, {}, "soldierArcherFar", kFarBelow},
+        {"soldierWizard", WizardSoldier, 0.075f, false, Strike::Shot, {}, "soldierWizardFar", kFarBelow},
+        {"soldierNeutral", NeutralSoldier, 0.07f, false, Strike::Lunge, {}, "soldierNeutralFar", kFarBelow},
         {"carrier", Carrier, 0.15f},
+    };
+}
+
+std::vector<ShapeRecipe> FarUnitShapes() {
+    return {
+        {"soldierSwordFar", FarSwordSoldier},
+        {"soldierArcherFar", FarArcherSoldier},
+        {"soldierWizardFar", FarWizardSoldier},
+        {"soldierNeutralFar", FarNeutralSoldier},
     };
 }
 

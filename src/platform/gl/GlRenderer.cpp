@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -78,11 +79,25 @@ void Attribute(GLuint location, GLint size, GLenum type, GLboolean normalized, G
     glVertexAttribDivisor(location, divisor);
 }
 
+// The mesh program's uniforms, in each of its two builds.
+struct MeshUniforms {
+    GLint viewProjection = -1, light = -1, eye = -1, haze = -1, fog = -1;
+
+    explicit MeshUniforms(GLuint program = 0) {
+        if (!program) return;
+        viewProjection = glGetUniformLocation(program, "uViewProjection");
+        light = glGetUniformLocation(program, "uLight");
+        eye = glGetUniformLocation(program, "uEye");
+        haze = glGetUniformLocation(program, "uHaze");
+        fog = glGetUniformLocation(program, "uFog");
+    }
+};
+
 }  // namespace
 
 struct GlRenderer::Programs {
-    GLuint mesh = 0, sprite = 0, line = 0, ui = 0, sky = 0;
-    GLint meshViewProjection = -1, meshLight = -1, meshEye = -1, meshHaze = -1, meshFog = -1;
+    GLuint mesh = 0, meshBoth = 0, sprite = 0, line = 0, ui = 0, sky = 0;
+    MeshUniforms meshUniforms, meshBothUniforms;  // meshBoth: for batches of both windings
     GLint skyInverseViewProjection = -1, skyEye = -1, skyHaze = -1, skyZenith = -1;
     GLint spriteViewProjection = -1, spriteRight = -1, spriteUp = -1;
     GLint lineViewProjection = -1;
@@ -96,15 +111,14 @@ struct GlRenderer::Programs {
 GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Programs>()) {
     Programs& p = *p_;
     p.mesh = Link(Shaders::kMeshVertex, Shaders::kMeshFragment, "mesh");
+    p.meshBoth = Link(Shaders::WithDefine(Shaders::kMeshVertex, "BOTH_WINDINGS").c_str(),
+                      Shaders::WithDefine(Shaders::kMeshFragment, "BOTH_WINDINGS").c_str(), "mesh of both windings");
     p.sprite = Link(Shaders::kSpriteVertex, Shaders::kSpriteFragment, "sprite");
     p.line = Link(Shaders::kLineVertex, Shaders::kLineFragment, "line");
     p.ui = Link(Shaders::kUiVertex, Shaders::kUiFragment, "interface");
     p.sky = Link(Shaders::kSkyVertex, Shaders::kSkyFragment, "sky");
-    p.meshViewProjection = glGetUniformLocation(p.mesh, "uViewProjection");
-    p.meshLight = glGetUniformLocation(p.mesh, "uLight");
-    p.meshEye = glGetUniformLocation(p.mesh, "uEye");
-    p.meshHaze = glGetUniformLocation(p.mesh, "uHaze");
-    p.meshFog = glGetUniformLocation(p.mesh, "uFog");
+    p.meshUniforms = MeshUniforms(p.mesh);
+    p.meshBothUniforms = MeshUniforms(p.meshBoth);
     p.skyInverseViewProjection = glGetUniformLocation(p.sky, "uInverseViewProjection");
     p.skyEye = glGetUniformLocation(p.sky, "uEye");
     p.skyHaze = glGetUniformLocation(p.sky, "uHaze");
@@ -160,6 +174,7 @@ GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Pr
 GlRenderer::~GlRenderer() {
     Programs& p = *p_;
     glDeleteProgram(p.mesh);
+    glDeleteProgram(p.meshBoth);
     glDeleteProgram(p.sprite);
     glDeleteProgram(p.line);
     glDeleteProgram(p.ui);
@@ -247,12 +262,15 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
         glCullFace(GL_BACK);
 
         if (!list.batches.empty()) {
-            glUseProgram(p.mesh);
-            glUniformMatrix4fv(p.meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3fv(p.meshLight, 1, glm::value_ptr(kLight));
-            glUniform3fv(p.meshEye, 1, glm::value_ptr(list.eye));
-            glUniform3fv(p.meshHaze, 1, glm::value_ptr(haze));
-            glUniform2f(p.meshFog, kHazeStart, kHazeEnd);
+            for (const auto& [program, u] : {std::pair{p.mesh, p.meshUniforms}, {p.meshBoth, p.meshBothUniforms}}) {
+                glUseProgram(program);
+                glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+                glUniform3fv(u.light, 1, glm::value_ptr(kLight));
+                glUniform3fv(u.eye, 1, glm::value_ptr(list.eye));
+                glUniform3fv(u.haze, 1, glm::value_ptr(haze));
+                glUniform2f(u.fog, kHazeStart, kHazeEnd);
+            }
+            GLuint current = p.meshBoth;
             glBindVertexArray(p.meshVao);
             Stream(GL_ARRAY_BUFFER, p.instances, list.instances.data(), list.instances.size() * sizeof(MeshInstance));
             for (const Render::MeshBatch& b : list.batches) {
@@ -263,8 +281,20 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
                 Attribute(8, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, color), 1);
                 Attribute(9, 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), at + offsetof(MeshInstance, flash), 1);
                 // The view is left-handed, so outward faces reach the screen clockwise;
-                // a mirrored instance turns them round once more.
-                glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+                // a mirrored instance turns them round once more. A batch of both
+                // leaves the culling to its program, instance by instance.
+                const bool both = b.winding == Render::Winding::Mixed;
+                if (const GLuint wanted = both ? p.meshBoth : p.mesh; wanted != current) {
+                    glUseProgram(wanted);
+                    current = wanted;
+                }
+                if (both) {
+                    glDisable(GL_CULL_FACE);
+                    glFrontFace(GL_CW);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                    glFrontFace(b.winding == Render::Winding::Mirrored ? GL_CCW : GL_CW);
+                }
                 glDrawElementsInstanced(
                     GL_TRIANGLES, static_cast<GLsizei>(shapeIndexCount_[b.shape]), GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(shapeFirstIndex_[b.shape] * sizeof(std::uint32_t)),

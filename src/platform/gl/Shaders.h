@@ -5,9 +5,20 @@
 // here: anything the game draws that the renderer does not already draw.
 #pragma once
 
+#include <string>
+
 namespace Platform::Gl::Shaders {
 
-// Shapes, instanced: the per-instance model matrix, the wearer's colour and a flash.
+// `source` with `#define name` after its version line.
+inline std::string WithDefine(const char* source, const char* name) {
+    std::string s(source);
+    const std::size_t line = s.find('\n') + 1;
+    return s.insert(line, std::string("#define ") + name + "\n");
+}
+
+// Shapes, instanced: the per-instance model matrix, the wearer's colour and a
+// flash. Compiled twice: as they are, and with BOTH_WINDINGS defined (see
+// WithDefine) for batches of plain and mirrored instances together.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,8 +36,14 @@ out vec3 vNormal;
 out vec3 vWorld;
 out float vGlow;
 out float vGrain;
+#ifdef BOTH_WINDINGS
+flat out int vMirrored;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+#ifdef BOTH_WINDINGS
+    vMirrored = determinant(mat3(model)) < 0.0 ? 1 : 0;
+#endif
     // The inverse transpose keeps normals right under squashing and mirroring.
     vNormal = transpose(inverse(mat3(model))) * aNormal;
     vColor = mix(aColor.rgb, iColor.rgb, aTintGlow.x);
@@ -55,6 +72,9 @@ uniform vec3 uLight;
 uniform vec3 uEye;
 uniform vec3 uHaze;
 uniform vec2 uFog;  // horizontal distances where the haze starts and where it hides all
+#ifdef BOTH_WINDINGS
+flat in int vMirrored;
+#endif
 out vec4 fragColor;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float Noise(vec2 p) {
@@ -63,6 +83,11 @@ float Noise(vec2 p) {
     return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
 }
 void main() {
+#ifdef BOTH_WINDINGS
+    // Drawn without the rasteriser's culling: each instance culls its own back
+    // faces, which wind the other way round on a mirrored one.
+    if (gl_FrontFacing == (vMirrored == 1)) discard;
+#endif
     vec3 n = normalize(vNormal);
     float sun = max(dot(n, uLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;

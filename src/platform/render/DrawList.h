@@ -1,8 +1,8 @@
 // One frame as the GPU will draw it, built from the scene without touching
 // the GPU: the backend uploads these arrays and issues one draw call for the
 // sky (with a camera), one per mesh batch and one for each other non-empty
-// list, so the number of calls
-// depends on which shapes are in view, never on how many of them.
+// list, so the number of calls depends on which shapes are in view, never on
+// how many of them.
 //
 // Use: FrameBuilder fills one each frame and GlRenderer draws it; tests and
 // benchmarks read it to count what a frame costs (DrawCalls, Triangles) without
@@ -25,11 +25,15 @@ struct MeshInstance {
     float flash = 0;          // 0..1: the whole shape lit towards white
 };
 
-// Instances of one shape that wind the same way: a mirroring placement turns
-// the triangles inside out, so they are drawn with the other face culled.
+// Which way a batch's instances wind: a mirroring placement turns the
+// triangles inside out, so its faces are culled the other way round. A batch
+// with both kinds is drawn in one call that culls each instance by its own.
+enum class Winding : std::uint8_t { Plain, Mirrored, Mixed };
+
+// Every instance of one shape drawn this frame.
 struct MeshBatch {
     ShapeId shape = kNoShape;
-    bool mirrored = false;
+    Winding winding = Winding::Plain;
     std::uint32_t first = 0;  // into DrawList::instances
     std::uint32_t count = 0;
 };
@@ -62,7 +66,7 @@ struct DrawList {
     Vec3 eye{0, 0, 0}, right{1, 0, 0}, up{0, 1, 0};  // camera position and screen axes in the world
 
     std::vector<MeshInstance> instances;  // batch by batch
-    std::vector<MeshBatch> batches;       // by shape, plain before mirrored
+    std::vector<MeshBatch> batches;       // one per shape, in the order the shapes were added
     std::vector<LineVertex> lines;        // triangles, blended
     std::vector<Sprite> shadows;          // flat on the ground
     std::vector<Sprite> particles;        // facing the camera
@@ -70,7 +74,11 @@ struct DrawList {
 
     void Clear();
     int DrawCalls() const;
+    // Triangles submitted; and of those, the ones of instances, sprites and
+    // ribbons that reach into the camera's view (all of them without a camera)
+    // and of interface quads that reach onto the screen.
     std::size_t Triangles() const;
+    std::size_t TrianglesInView() const;
 };
 
 }  // namespace Platform::Render

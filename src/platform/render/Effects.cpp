@@ -130,6 +130,30 @@ const EffectRecipe* EffectLibrary::Find(std::string_view name) const {
 
 bool IsKnownEffect(std::string_view effect) { return EffectLibrary::Get().Find(effect) != nullptr; }
 
+float LayersReach(std::span<const ParticleLayer> layers) {
+    float reach = 0;
+    for (const ParticleLayer& l : layers) {
+        // Every motion stays within its height, its radius, what its speed and
+        // gravity carry it in one life, and the small jitters some add.
+        const float d = std::abs(l.duration);
+        const float moved = std::abs(l.speed) * d + 0.5f * std::abs(l.gravity) * d * d;
+        const float size = std::max(std::abs(l.size0), std::abs(l.size1));
+        reach = std::max(reach, std::abs(l.height) + std::abs(l.radius) + moved + 0.2f + size);
+    }
+    return reach;
+}
+
+float EffectReach(std::string_view effect) {
+    const EffectLibrary& library = EffectLibrary::Get();
+    const EffectRecipe* recipe = library.Find(effect);
+    return LayersReach((recipe ? *recipe : library.Fallback()).layers);
+}
+
+float DeathBurstReach() {
+    const DeathBurst& burst = EffectLibrary::Get().Burst();
+    return burst.layers ? LayersReach(burst.layers(Color{1, 1, 1, 1})) : 0;
+}
+
 float EffectLift(std::string_view effect, float time) {
     const EffectRecipe* recipe = EffectLibrary::Get().Find(effect);
     const float lift = recipe ? recipe->lift : EffectLibrary::Get().Fallback().lift;

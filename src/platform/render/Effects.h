@@ -103,6 +103,13 @@ void EmitEffect(std::string_view effect, float time, const Mat4& world, std::uin
 
 bool IsKnownEffect(std::string_view effect);
 
+// How far from the effect object's origin, in its own units, a particle of
+// these layers (of the effect of that name; of a fallen soldier's burst) can
+// be seen at any time: a ball round the origin that holds every sprite whole.
+float LayersReach(std::span<const ParticleLayer> layers);
+float EffectReach(std::string_view effect);
+float DeathBurstReach();
+
 // How far up `effect`, `time` seconds in, lifts the object that carries it
 // (its parent) and all that carries: 0 for effects that lift nothing.
 float EffectLift(std::string_view effect, float time);

@@ -55,6 +55,20 @@ std::uint64_t Key(ObjectRef ref) { return std::uint64_t{ref.index} << 32 | ref.g
 
 Color Premultiplied(Color c) { return Color{c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
 
+// Asks for all of an object that the walk reads while it is still a few
+// objects away: scene objects are big and scattered, and waiting for each of
+// their parts in turn is most of a big scene's walk.
+void Prefetch(const SceneObject& o) {
+    const char* p = reinterpret_cast<const char*>(&o);
+    for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(p + at);
+}
+
+// The most a placement stretches any length.
+float LongestAxis(const Mat4& m) {
+    const auto squared = [&](int k) { return glm::dot(Vec3(m[k]), Vec3(m[k])); };
+    return std::sqrt(std::max({squared(0), squared(1), squared(2)}));
+}
+
 }  // namespace
 
 void DrawList::Clear() {
@@ -72,6 +86,28 @@ int DrawList::DrawCalls() const {
            !ui.empty();
 }
 
+std::size_t DrawList::TrianglesInView() const {
+    if (!hasCamera) return Triangles();
+    const Frustum frustum(projection * view);
+    std::size_t n = 1;  // the sky
+    const ShapeLibrary& shapes = ShapeLibrary::Get();
+    for (const MeshBatch& b : batches) {
+        const Shape& shape = shapes[b.shape];
+        for (std::uint32_t i = b.first; i < b.first + b.count; ++i)
+            if (frustum.SeesBox(shape.bounds.min, shape.bounds.max, instances[i].model)) n += shape.mesh.Triangles();
+    }
+    for (std::size_t i = 0; i + 2 < lines.size(); i += 3) {
+        const Vec3 a = lines[i].position, b = lines[i + 1].position, c = lines[i + 2].position;
+        const Vec3 mid = (a + b + c) / 3.0f;
+        const float r = std::max({glm::length(a - mid), glm::length(b - mid), glm::length(c - mid)});
+        n += frustum.SeesBall(mid, r);
+    }
+    for (const std::vector<Sprite>* sprites : {&shadows, &particles})
+        for (const Sprite& s : *sprites) n += 2 * frustum.SeesBall(s.position, 0.71f * s.size);  // to its corners
+    for (const UiQuad& q : ui) n += 2 * (q.max.x >= 0 && q.min.x <= screen.x && q.max.y >= 0 && q.min.y <= screen.y);
+    return n;
+}
+
 std::size_t DrawList::Triangles() const {
     std::size_t n = 0;
     const ShapeLibrary& shapes = ShapeLibrary::Get();
@@ -85,16 +121,23 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     ++builds_;
     out.screen = screen;
     const ShapeLibrary& shapes = ShapeLibrary::Get();
-    buckets_.resize(shapes.Count() * 2);
-    for (auto& b : buckets_) b.clear();
+    RefreshShapes();
+    for (Bucket& bucket : buckets_) {
+        bucket.instances.clear();
+        bucket.plain = bucket.mirrored = false;
+    }
     canvases_.clear();
 
     // One walk over the scene does everything; what needs the camera waits for
     // its end, when the main camera (the earliest made that is shown) is known.
+    shapes_.clear();
     scenery_.clear();
     facing_.clear();
+    emissions_.clear();
     lines_.clear();
     labels_.clear();
+    frustum_.reset();
+    deathBurstReach_ = -1;
     ObjectRef camera;
     std::uint64_t cameraSerial = 0;
     stack_.clear();
@@ -142,18 +185,20 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
             else if (shapes[shape].halo.a > 0)
                 facing_.push_back({shape, instance});
             else
-                AddInstance(shape, instance, out);
+                shapes_.push_back({shape, instance});
         }
         if (o.line && o.line->enabled) lines_.push_back({&*o.line, world});
         if (o.particles && o.particles->playing)
-            EmitEffect(o.particles->effect, o.particles->time, world, o.serial, out.particles);
+            emissions_.push_back({&o.particles->effect, Color{}, o.particles->time, world, o.serial});
         // The fallen burst where they stand, whatever their fall does to the model.
         if (o.animator && tint && o.animator->state == "Death")
-            EmitDeathBurst(tint->color, o.animator->stateTime, placed, o.serial, out.particles);
+            emissions_.push_back({nullptr, tint->color, o.animator->stateTime, placed, o.serial});
         if (o.text) labels_.push_back({&*o.text, world, effectTime});
 
-        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it)
+        for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) {
+            Prefetch(scene.Get(*it));
             stack_.push_back({*it, world * scene.LocalMatrix(*it), tint, effectTime, flash});
+        }
     }
 
     if (!camera.IsNull()) {
@@ -164,13 +209,19 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
         out.eye = scene.WorldPosition(camera);
         out.right = q * Vec3(1, 0, 0);
         out.up = q * Vec3(0, 1, 0);
+        const Mat4 viewProjection = out.projection * out.view;
+        if (options_.cull) frustum_.emplace(viewProjection);
+        depthRow_ = glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]);
+        focal_ = 0.5f * out.projection[1][1];
     }
+    for (const auto& [id, instance] : shapes_) AddInstance(id, instance, out);
     for (const auto& [id, instance] : scenery_) {
         const bool tooClose =
             out.hasCamera &&
             (out.view * (instance.model * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
         if (!tooClose) AddInstance(id, instance, out);
     }
+    for (const Emission& emission : emissions_) Emit(emission, out);
     for (const auto& [id, instance] : facing_) AddFacing(id, instance, out);
     for (const auto& [line, world] : lines_) AddLine(*line, world, out);
     if (overlay)
@@ -179,12 +230,13 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
         for (const auto& [label, world, effectTime] : labels_) AddWorldLabel(*label, world, effectTime, out);
 
     for (std::size_t k = 0; k < buckets_.size(); ++k) {
-        auto& bucket = buckets_[k];
-        if (bucket.empty()) continue;
-        out.batches.push_back(MeshBatch{static_cast<ShapeId>(k / 2), k % 2 == 1,
+        Bucket& bucket = buckets_[k];
+        if (bucket.instances.empty()) continue;
+        const Winding winding = !bucket.mirrored ? Winding::Plain : bucket.plain ? Winding::Mixed : Winding::Mirrored;
+        out.batches.push_back(MeshBatch{static_cast<ShapeId>(k), winding,
                                         static_cast<std::uint32_t>(out.instances.size()),
-                                        static_cast<std::uint32_t>(bucket.size())});
-        out.instances.insert(out.instances.end(), bucket.begin(), bucket.end());
+                                        static_cast<std::uint32_t>(bucket.instances.size())});
+        out.instances.insert(out.instances.end(), bucket.instances.begin(), bucket.instances.end());
     }
 
     CollectCanvasItems(scene, canvases_, items_);
@@ -192,14 +244,55 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     std::erase_if(seen_, [&](const auto& entry) { return entry.second.build != builds_; });
 }
 
-void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out) {
+void FrameBuilder::RefreshShapes() {
     const ShapeLibrary& shapes = ShapeLibrary::Get();
-    const bool mirrored = glm::determinant(glm::mat3(instance.model)) < 0;
-    buckets_[id * 2u + (mirrored ? 1u : 0u)].push_back(instance);
-    if (const float r = shapes[id].shadow; r > 0 && instance.model[3].y <= kShadowReach) {
-        const Vec3 at(instance.model[3]);
-        const float scale = std::max(glm::length(Vec3(instance.model[0])), glm::length(Vec3(instance.model[2])));
-        out.shadows.push_back(Sprite{Vec3(at.x, kShadowHeight, at.z), 2 * r * scale, Color{0, 0, 0, kShadowAlpha}});
+    if (shapesGeneration_ == shapes.Generation() && shapeInfo_.size() == shapes.Count()) return;
+    shapesGeneration_ = shapes.Generation();
+    shapeInfo_.assign(shapes.Count(), ShapeInfo{});
+    buckets_.resize(shapes.Count());
+    for (std::size_t id = 0; id < shapes.Count(); ++id) {
+        const Shape& shape = shapes[static_cast<ShapeId>(id)];
+        ShapeInfo& info = shapeInfo_[id];
+        info.center = shape.bounds.Center();
+        info.radius = 0.5f * glm::length(shape.bounds.max - shape.bounds.min);
+        if (!shape.lowDetail.empty()) info.lowDetail = shapes.Find(shape.lowDetail);
+        info.lowDetailBelow = shape.lowDetailBelow;
+    }
+}
+
+void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out) {
+    const ShapeInfo& info = shapeInfo_[id];
+    const Mat4& m = instance.model;
+    const glm::vec4 center = m * glm::vec4(info.center, 1.0f);
+    const float radius = info.radius * LongestAxis(m);
+    if (!InView(Vec3(center), radius)) return;
+    ShapeId drawn = id;
+    if (options_.lowDetail && info.lowDetail != kNoShape && out.hasCamera) {
+        // How tall its ball stands on the screen, in heights of the view.
+        const float depth = glm::dot(depthRow_, center);
+        if (depth > 0 && 2 * radius * focal_ < info.lowDetailBelow * depth) drawn = info.lowDetail;
+    }
+    Bucket& bucket = buckets_[drawn];
+    bucket.instances.push_back(instance);
+    (glm::determinant(glm::mat3(m)) < 0 ? bucket.mirrored : bucket.plain) = true;
+    if (const float r = ShapeLibrary::Get()[id].shadow; r > 0 && m[3].y <= kShadowReach) {
+        const Vec3 at(m[3]);
+        const float across = std::max(glm::length(Vec3(m[0])), glm::length(Vec3(m[2])));
+        const Vec3 ground(at.x, kShadowHeight, at.z);
+        if (InView(ground, 1.42f * r * across))  // to the corners of its square
+            out.shadows.push_back(Sprite{ground, 2 * r * across, Color{0, 0, 0, kShadowAlpha}});
+    }
+}
+
+void FrameBuilder::Emit(const Emission& e, DrawList& out) {
+    const float scale = LongestAxis(e.world);
+    if (e.effect) {
+        if (InView(Vec3(e.world[3]), EffectReach(*e.effect) * scale))
+            EmitEffect(*e.effect, e.time, e.world, e.seed, out.particles);
+    } else {
+        if (deathBurstReach_ < 0) deathBurstReach_ = DeathBurstReach();
+        if (!InView(Vec3(e.world[3]), deathBurstReach_ * scale)) return;
+        EmitDeathBurst(e.color, e.time, e.world, e.seed, out.particles);
     }
 }
 
@@ -207,6 +300,9 @@ void FrameBuilder::AddFacing(ShapeId id, MeshInstance instance, DrawList& out) {
     const Shape& shape = ShapeLibrary::Get()[id];
     const Vec3 at(instance.model[3]);
     const float scale = glm::length(Vec3(instance.model[2]));
+    // Turned about its origin, with its light round it.
+    const ShapeInfo& info = shapeInfo_[id];
+    if (!InView(at, (glm::length(info.center) + info.radius) * scale * kHaloSize)) return;
     if (out.hasCamera) {
         // The icon's face (its +y) towards the eye and its top (+z) up the screen,
         // swinging a little as its object turns so it still looks alive.
@@ -292,6 +388,7 @@ void FrameBuilder::AddLine(const LineRenderer& line, const Mat4& world, DrawList
         const Vec3 b(world * glm::vec4(line.points[(i + 1) % n], 1.0f));
         const Vec3 along = b - a;
         if (glm::dot(along, along) < 1e-12f) continue;
+        if (!InView(0.5f * (a + b), 0.5f * glm::length(along) + line.width)) continue;
         // Flat on the ground where it can be; a line that climbs turns to the camera instead.
         Vec3 side = glm::cross(along, Vec3(0, 1, 0));
         if (glm::dot(side, side) < 1e-10f * glm::dot(along, along)) side = glm::cross(along, facing);
@@ -315,7 +412,13 @@ void FrameBuilder::AddWorldLabel(const TextLabel& label, const Mat4& world, floa
         size *= 1 + label.punch * (1 - k) * (1 - k);
     }
     if (color.a <= 0) return;
-    AddText(label.text, kTextPixels * size, at, Align::Center, color, label.outline, out);
+    // Off the screen by more than it can be wide or tall.
+    const float pixels = kTextPixels * size;
+    const float across = pixels * static_cast<float>(label.text.size() + 1);
+    if (options_.cull &&
+        (at.x < -across || at.x > out.screen.x + across || at.y < -2 * pixels || at.y > out.screen.y + 2 * pixels))
+        return;
+    AddText(label.text, pixels, at, Align::Center, color, label.outline, out);
 }
 
 float FrameBuilder::Punch(ObjectRef object, const TextLabel& label) {

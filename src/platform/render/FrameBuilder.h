@@ -22,6 +22,13 @@
 //                  TextField its text, left-aligned in its panel, with a
 //                  caret while focused
 //
+// With a camera, what lies wholly outside its view is left out (shapes by the
+// ball round their bounds, shadows, effects by how far their particles reach,
+// ribbons segment by segment, labels by their place on the screen), and a shape
+// that stands small on the screen is drawn as its low-detail stand-in (see
+// Shape::lowDetail). Every shape's instances are one batch, whichever way they
+// wind, so the calls depend only on which shapes are in view.
+//
 // Use: one FrameBuilder per view, with the font; each frame call Build with the
 // scene, the screen, the DrawList to fill, the game's Overlay and the time,
 // then hand the list to the renderer. It only reads the scene, so a build can
@@ -29,6 +36,7 @@
 // geometry (Shapes.h) or the game's own looks (the Overlay it is given).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +45,7 @@
 #include "platform/ui/CanvasItems.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/Overlay.h"
 
 namespace Platform::Render {
@@ -44,10 +53,17 @@ namespace Platform::Render {
 // Interface pixels of text of size 1.
 inline constexpr float kTextPixels = 42;
 
+// What a build may leave out of the frame; both on for play. With both off a
+// frame holds everything the scene shows, as it was modelled.
+struct FrameOptions {
+    bool cull = true;       // what lies wholly outside the camera's view
+    bool lowDetail = true;  // shapes small on the screen drawn as their low-detail stand-ins
+};
+
 class FrameBuilder {
 public:
     // Without a font no text is drawn.
-    explicit FrameBuilder(Font* font = nullptr) : font_(font) {}
+    explicit FrameBuilder(Font* font = nullptr, FrameOptions options = {}) : font_(font), options_(options) {}
 
     // `overlay`, when given, adds this frame's flashes, pops and rings.
     // `time`: seconds on a clock that only runs forward (the game's), for
@@ -63,6 +79,14 @@ private:
         float flash;       // of the nearest flashing object above
     };
 
+    struct Emission {
+        const std::string* effect;  // none: a fallen soldier's burst in `color`
+        Color color;
+        float time;
+        Mat4 world;
+        std::uint64_t seed;
+    };
+
     void AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const;
     static void AddRing(const OverlayRing& ring, DrawList& out);
     void AddFacing(ShapeId id, MeshInstance instance, DrawList& out);
@@ -75,10 +99,33 @@ private:
 
     ShapeId FindShape(const std::string& name);
     void AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out);
+    // Whether a ball (world units) can show: always without culling or a camera.
+    bool InView(Vec3 center, float radius) const { return !frustum_ || frustum_->SeesBall(center, radius); }
+    void Emit(const Emission& emission, DrawList& out);
+    void RefreshShapes();
 
     Font* font_;
+    FrameOptions options_;
     std::unordered_map<std::string, ShapeId> shapeIds_;  // names already looked up
-    std::vector<std::vector<MeshInstance>> buckets_;     // by shape, plain and mirrored
+    // What the walk needs of each shape, by id, as the library was at `shapesGeneration_`.
+    struct ShapeInfo {
+        Vec3 center{0, 0, 0};  // of its bounds
+        float radius = 0;      // of the ball round them
+        ShapeId lowDetail = kNoShape;
+        float lowDetailBelow = 0;
+    };
+    std::vector<ShapeInfo> shapeInfo_;
+    std::uint32_t shapesGeneration_ = ~0u;
+    // This frame's view, once the camera is known (none: everything shows).
+    std::optional<Frustum> frustum_;
+    glm::vec4 depthRow_{0, 0, 0, 1};  // of the view-projection: a point's depth
+    float focal_ = 1;                 // how tall a world unit at depth 1 stands, in heights of the view
+    float deathBurstReach_ = -1;      // once asked for this frame
+    struct Bucket {
+        std::vector<MeshInstance> instances;
+        bool plain = false, mirrored = false;
+    };
+    std::vector<Bucket> buckets_;  // by shape
     std::vector<Visit> stack_;
     // Waiting for the camera, which the walk finds on its way.
     struct Scenery {
@@ -94,8 +141,10 @@ private:
         Mat4 world;
         float effectTime;
     };
+    std::vector<Scenery> shapes_;  // the rest, culled and their detail chosen once the camera is known
     std::vector<Scenery> scenery_;
     std::vector<Scenery> facing_;  // turned to the camera once it is known
+    std::vector<Emission> emissions_;
     std::vector<Line> lines_;
     std::vector<Label> labels_;
     std::vector<CanvasRoot> canvases_;

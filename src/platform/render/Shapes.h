@@ -5,7 +5,8 @@
 // at start-up through ShapeLibrary::Edit().Add(shape), before the data loader
 // checks each MeshRenderer's shape with IsKnownShape and before the first frame
 // is built. Everything else only reads it through Get(): FrameBuilder (shape ids
-// for batches, shadows, scenery, facing icons), Picking (bounds), GlRenderer
+// for batches, shadows, scenery, facing icons, bounds for culling, low-detail
+// stand-ins), Picking (bounds), GlRenderer
 // (which uploads every mesh when it first draws, and again after shapes were
 // added or replaced). Shapes draw in the order they were added; a shape's id is
 // its place in that order and never changes.
@@ -38,6 +39,11 @@ struct Shape {
     // Alpha above 0: turned to face the camera wherever its object points, with a
     // soft light of this colour behind it (an icon that must never be seen edge-on).
     Color32 halo{0, 0, 0, 0};
+    // The shape drawn in its place (by name; none: always this one) where the
+    // ball round its bounds stands less than `lowDetailBelow` of the view's
+    // height tall: fewer triangles that look the same from that far.
+    std::string lowDetail;
+    float lowDetailBelow = 0;
 };
 
 class ShapeLibrary {

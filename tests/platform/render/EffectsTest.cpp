@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/Effects.h"
@@ -79,4 +82,37 @@ TEST(EffectLibrary, AddingANameAgainReplacesItsRecipe) {
     library.Add("test.glow", {{glow, glow}, 0.3f});
     EXPECT_EQ(At("test.glow", 0.2f).size(), 10u);
     EXPECT_GT(EffectLift("test.glow", 1.0f), 0.2f);
+}
+
+// The frame builder leaves out an effect whose reach is out of view: every
+// particle of every motion, at every moment of its life, lies whole within it.
+TEST(Effects, EveryParticleStaysWithinTheEffectsReach) {
+    const ParticleMotion motions[] = {ParticleMotion::Burst, ParticleMotion::Rise,  ParticleMotion::Orbit,
+                                      ParticleMotion::Ring,  ParticleMotion::Trail, ParticleMotion::Streak};
+    for (const ParticleMotion motion : motions)
+        for (const bool loop : {false, true}) {
+            ParticleLayer layer;
+            layer.motion = motion;
+            layer.loop = loop;
+            layer.count = 24;
+            layer.duration = 1.5f;
+            layer.speed = 0.8f;
+            layer.gravity = 6;
+            layer.height = 0.3f;
+            layer.radius = 0.4f;
+            layer.size0 = 0.2f;
+            layer.stagger = 0.5f;
+            const ParticleLayer layers[] = {layer};
+            const float reach = LayersReach(layers);
+            const Vec3 origin(5, 1, -2);
+            const Mat4 world = glm::scale(glm::translate(Mat4(1.0f), origin), Vec3(2));
+            float farthest = 0;
+            for (float t = 0; t < 4; t += 0.05f) {
+                std::vector<Sprite> sprites;
+                EmitLayers(layers, t, world, 7, sprites);
+                for (const Sprite& s : sprites)
+                    farthest = std::max(farthest, glm::length(s.position - origin) + 0.71f * s.size);
+            }
+            EXPECT_LE(farthest, 2 * reach) << "motion " << static_cast<int>(motion) << (loop ? ", looping" : "");
+        }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/render/FrameBuilder.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Projection.h"
 
 using namespace Platform;
 using namespace Platform::Render;
@@ -43,9 +44,9 @@ protected:
         builder.Build(engine.scene, engine.screen, list);
         return list;
     }
-    const MeshBatch* BatchOf(const char* shape, bool mirrored) const {
+    const MeshBatch* BatchOf(const char* shape) const {
         for (const MeshBatch& b : list.batches)
-            if (b.shape == ShapeLibrary::Get().Find(shape) && b.mirrored == mirrored) return &b;
+            if (b.shape == ShapeLibrary::Get().Find(shape)) return &b;
         return nullptr;
     }
 
@@ -73,24 +74,108 @@ TEST_F(FrameFixture, DrawCallsDependOnTheShapesInViewNotOnHowMany) {
         Drawn("soldierSword", crowd, {0.01f * static_cast<float>(i % 40), 0, 0.01f * static_cast<float>(i / 40)});
     EXPECT_EQ(Build().DrawCalls(), few);
     EXPECT_GT(list.Triangles(), fewTriangles * 100);
-    ASSERT_NE(BatchOf("soldierSword", false), nullptr);
-    EXPECT_EQ(BatchOf("soldierSword", false)->count, 2001u);
+    ASSERT_NE(BatchOf("soldierSword"), nullptr);
+    EXPECT_EQ(BatchOf("soldierSword")->count, 2001u);
 }
 
-TEST_F(FrameFixture, MirroredInstancesAreBatchedApartSoTheirFacesAreCulledTheOtherWay) {
+// A soldier whose centre is just past the right edge of the screen, at the
+// depth of the origin: its sword arm still reaches in.
+Vec3 JustPastTheRightEdge(const Engine& engine, ObjectRef camera) {
+    const CameraRef lens{camera};
+    Vec3 at(0, 0.15f, 0);
+    while (WorldToScreenPoint(engine.scene, lens, engine.screen, at).x <= engine.screen.x) at.x += 0.005f;
+    return at + Vec3(0.02f, -0.15f, 0);
+}
+
+TEST_F(FrameFixture, WhatLiesWhollyOutOfViewIsLeftOutWithItsShadowAndItsParticles) {
+    Drawn("soldierSword");
+    const Vec3 edge = JustPastTheRightEdge(engine, camera);
+    Drawn("soldierNeutral", {}, edge);
+    const Vec3 away[] = {
+        {40, 0, 0}, {0, 0, -30}, {-25, 0, 10}, {0, 0, 900}};  // aside, behind, aside, past the far plane
+    for (const Vec3& at : away) {
+        ObjectRef o = Drawn("soldierArcher", {}, at);
+        engine.scene.Get(o).particles = ParticleEffect{.effect = "spawn"};
+        engine.scene.Get(o).particles->Play();
+        engine.scene.Get(o).particles->time = 0.2f;
+    }
+    ObjectRef ring = Object("Ring", {}, {60, 0, 0});
+    engine.scene.Get(ring).line = LineRenderer{.points = {{-1, 0, 0}, {1, 0, 0}}, .width = 0.1f};
+    Build();
+    EXPECT_EQ(BatchOf("soldierArcher"), nullptr);
+    ASSERT_NE(BatchOf("soldierSword"), nullptr);
+    ASSERT_NE(BatchOf("soldierNeutral"), nullptr) << "partly on the screen at x " << edge.x;
+    EXPECT_EQ(list.shadows.size(), 2u);
+    EXPECT_TRUE(list.particles.empty());
+    EXPECT_TRUE(list.lines.empty());
+    EXPECT_EQ(list.TrianglesInView(), list.Triangles());
+
+    // Asked to keep everything, it does: and most of it is then out of view.
+    FrameBuilder everything(nullptr, FrameOptions{.cull = false, .lowDetail = false});
+    everything.Build(engine.scene, engine.screen, list);
+    ASSERT_NE(BatchOf("soldierArcher"), nullptr);
+    EXPECT_EQ(BatchOf("soldierArcher")->count, 4u);
+    EXPECT_EQ(list.shadows.size(), 6u);
+    EXPECT_FALSE(list.particles.empty());
+    EXPECT_FALSE(list.lines.empty());
+    EXPECT_LT(3 * list.TrianglesInView(), list.Triangles());
+}
+
+TEST_F(FrameFixture, ASoldierSmallOnTheScreenIsDrawnAsItsStandInAndOnlyThen) {
+    const Shape& sword = ShapeLibrary::Get()[ShapeLibrary::Get().Find("soldierSword")];
+    ASSERT_FALSE(sword.lowDetail.empty());
+    // Its ball at depth d stands (across / 2 tan 30°) / d of the height of a 60° view.
+    const float across = glm::length(sword.bounds.max - sword.bounds.min);
+    const float threshold = across / (2 * std::tan(glm::radians(30.0f))) / sword.lowDetailBelow;
+    const struct {
+        float depth;
+        FrameOptions options;
+        bool standIn;
+    } cases[] = {{0.7f * threshold, {}, false},
+                 {1.4f * threshold, {}, true},
+                 {1.4f * threshold, {.cull = true, .lowDetail = false}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // Level with the ground, looking along +z at a soldier straight ahead.
+        Engine fresh;
+        ObjectRef eye = fresh.CreateObject({.name = "Camera", .localPosition = {0, 0.2f, 0}});
+        fresh.scene.Get(eye).camera = Camera{.fieldOfView = 60, .farPlane = 5000};
+        ObjectRef o = fresh.CreateObject({.name = "Soldier", .localPosition = {0, 0, c.depth}});
+        fresh.scene.Get(o).mesh = MeshRenderer{.shape = "soldierSword"};
+        FrameBuilder builder(nullptr, c.options);
+        builder.Build(fresh.scene, {1080, 1920}, list);
+        ASSERT_EQ(list.batches.size(), 1u);
+        EXPECT_EQ(ShapeLibrary::Get()[list.batches[0].shape].name, c.standIn ? sword.lowDetail : "soldierSword");
+        EXPECT_EQ(list.shadows.size(), 1u) << "the stand-in keeps the soldier's shadow";
+    }
+}
+
+TEST_F(FrameFixture, ABatchSaysWhichWayItsInstancesWindSoTheirFacesAreCulledTheRightWay) {
     ObjectRef leader = Object("Leader");
     Drawn("soldierArcher", leader);
     ObjectRef facingLeft = Drawn("soldierArcher", leader);
     engine.scene.SetLocalScale(facingLeft, {-1, 1, 1});
+    ObjectRef wizard = Drawn("soldierWizard", leader);
+    engine.scene.SetLocalScale(wizard, {-1, 1, 1});
     // Mirrored twice is plain again.
-    ObjectRef twice = Object("Twice", facingLeft);
+    ObjectRef twice = Object("Twice", wizard);
     engine.scene.SetLocalScale(twice, {-1, 1, 1});
-    Drawn("soldierArcher", twice);
+    Drawn("soldierNeutral", twice);
     Build();
-    ASSERT_NE(BatchOf("soldierArcher", false), nullptr);
-    ASSERT_NE(BatchOf("soldierArcher", true), nullptr);
-    EXPECT_EQ(BatchOf("soldierArcher", false)->count, 2u);
-    EXPECT_EQ(BatchOf("soldierArcher", true)->count, 1u);
+    const struct {
+        const char* shape;
+        Winding winding;
+        std::uint32_t count;
+    } cases[] = {{"soldierArcher", Winding::Mixed, 2},
+                 {"soldierWizard", Winding::Mirrored, 1},
+                 {"soldierNeutral", Winding::Plain, 1}};
+    for (const auto& c : cases) {
+        const MeshBatch* batch = BatchOf(c.shape);
+        ASSERT_NE(batch, nullptr) << c.shape;
+        EXPECT_EQ(batch->winding, c.winding) << c.shape;
+        EXPECT_EQ(batch->count, c.count) << c.shape;
+    }
+    EXPECT_EQ(list.batches.size(), 3u);  // one call for each shape, whichever way its instances wind
 }
 
 TEST_F(FrameFixture, ShapesWearTheNearestTintAboveThemElseTheirOwnColour) {
@@ -106,9 +191,9 @@ TEST_F(FrameFixture, ShapesWearTheNearestTintAboveThemElseTheirOwnColour) {
     ObjectRef neutral = Drawn("soldierNeutral");
     engine.scene.Get(neutral).mesh->color = grey;
     Build();
-    EXPECT_EQ(list.instances[BatchOf("soldierSword", false)->first].color, blue);
-    EXPECT_EQ(list.instances[BatchOf("soldierArcher", false)->first].color, red);
-    EXPECT_EQ(list.instances[BatchOf("soldierNeutral", false)->first].color, grey);
+    EXPECT_EQ(list.instances[BatchOf("soldierSword")->first].color, blue);
+    EXPECT_EQ(list.instances[BatchOf("soldierArcher")->first].color, red);
+    EXPECT_EQ(list.instances[BatchOf("soldierNeutral")->first].color, grey);
 }
 
 TEST_F(FrameFixture, OnlyWhatIsActiveAndEnabledIsDrawn) {
@@ -122,14 +207,14 @@ TEST_F(FrameFixture, OnlyWhatIsActiveAndEnabledIsDrawn) {
     Drawn("markDamage", away);
     Drawn("soldierWizard", unit);
     Build();
-    EXPECT_NE(BatchOf("soldierWizard", false), nullptr);
-    EXPECT_EQ(BatchOf("markShield", false), nullptr);
-    EXPECT_EQ(BatchOf("markSpeed", false), nullptr);
-    EXPECT_EQ(BatchOf("markDamage", false), nullptr);
+    EXPECT_NE(BatchOf("soldierWizard"), nullptr);
+    EXPECT_EQ(BatchOf("markShield"), nullptr);
+    EXPECT_EQ(BatchOf("markSpeed"), nullptr);
+    EXPECT_EQ(BatchOf("markDamage"), nullptr);
 
     engine.scene.SetActive(mark, true);
     Build();
-    EXPECT_NE(BatchOf("markShield", false), nullptr);
+    EXPECT_NE(BatchOf("markShield"), nullptr);
 }
 
 TEST_F(FrameFixture, AnAnimatedModelAndWhatItHoldsArePosedTogether) {
@@ -139,9 +224,9 @@ TEST_F(FrameFixture, AnAnimatedModelAndWhatItHoldsArePosedTogether) {
     engine.scene.Get(model).animator->Play("Jump");
     engine.scene.Get(model).animator->stateTime = 0.15f;
     Build();
-    const float hop = list.instances[BatchOf("soldierSword", false)->first].model[3].y;
+    const float hop = list.instances[BatchOf("soldierSword")->first].model[3].y;
     EXPECT_GT(hop, 0.03f);
-    EXPECT_NEAR(list.instances[BatchOf("markDamage", false)->first].model[3].y, hop, 1e-5f);
+    EXPECT_NEAR(list.instances[BatchOf("markDamage")->first].model[3].y, hop, 1e-5f);
 }
 
 TEST_F(FrameFixture, AreaCirclesBecomeFlatRibbonsAndShadowsLieUnderSoldiers) {
