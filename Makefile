@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web-deps fuzz-deps format-deps play test bench bench-web build release web headless-web serve test-web fuzz format format-check clean
+.PHONY: deps web-deps fuzz-deps format-deps play test bench bench-web build release package web headless-web serve test-web fuzz format format-check clean
 
 deps:
 	./scripts/install-deps
@@ -14,6 +14,12 @@ build: deps
 release: deps
 	cmake --preset release -DTHRONG_WERROR=$(WERROR)
 	cmake --build --preset release -j $(JOBS)
+
+# The Debian package of the release build, build/release/throng_<version>_<arch>.deb:
+# sudo apt install ./build/release/throng_*.deb, then throng.
+package: release
+	cd build/release && cpack -G DEB
+	@ls -l build/release/throng_*.deb
 
 # A window where there is a display; elsewhere a headless match that prints what happens.
 play: release

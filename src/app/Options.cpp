@@ -129,6 +129,56 @@ double DefaultDelay(Moment::Event event) {
     return 0;
 }
 
+DataSearch FindDataDir(const std::string& cliValue, const char* envValue, const std::filesystem::path& programDir,
+                       const std::filesystem::path& installedRelative) {
+    namespace fs = std::filesystem;
+    DataSearch search;
+    const auto isFolder = [](const fs::path& dir) {
+        std::error_code ec;
+        return fs::is_directory(dir, ec);
+    };
+    const auto chosen = [&](const std::string& what, const std::string& dir) {
+        if (isFolder(dir))
+            search.found = dir;
+        else
+            search.looked.push_back(what + " " + dir + ": not a directory");
+        return search;
+    };
+    if (!cliValue.empty()) return chosen("--data", cliValue);
+    if (envValue && *envValue) return chosen("$THRONG_DATA", envValue);
+    search.looked.push_back("--data: not given");
+    search.looked.push_back("$THRONG_DATA: not set");
+    if (programDir.empty()) {
+        search.looked.push_back("the program's folder: not known");
+    } else {
+        for (const fs::path& dir : {programDir / "data", (programDir / installedRelative).lexically_normal()}) {
+            if (isFolder(dir)) {
+                search.found = dir;
+                return search;
+            }
+            search.looked.push_back(dir.string() + ": not a directory");
+        }
+    }
+#ifdef THRONG_SOURCE_DATA_DIR  // the browser build's Node runner: never installed, run from the tree
+    if (isFolder(THRONG_SOURCE_DATA_DIR)) {
+        search.found = THRONG_SOURCE_DATA_DIR;
+        return search;
+    }
+    search.looked.push_back(std::string(THRONG_SOURCE_DATA_DIR) + ": not a directory");
+#endif
+    return search;
+}
+
+std::filesystem::path ProgramDir() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : program.parent_path();
+#endif
+}
+
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& options) {
     CLI::App app{"Throng: steer a crowd of soldiers, recruit, fight, be the last crowd standing."};
     app.set_help_flag("-h,--help", "Show this help and exit");
@@ -151,7 +201,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
                        "Play as if the stored level were N (0-based; default: the stored \"CurrentLevel\"); "
                        "the stored progress is left as it was")
             ->type_name("N");
-    app.add_option("--data", options.dataDir, "Directory of authored data (default: the bundled data/)");
+    app.add_option("--data", options.dataDir,
+                   "Directory of authored data (default: $THRONG_DATA, else data/ beside the program, else the "
+                   "share/throng/data of the prefix it is installed in)");
     app.add_option("--settings", options.settingsPath,
                    "Settings file (default: $THRONG_SETTINGS, else $XDG_DATA_HOME/throng/settings.json)");
     app.add_option("--report", options.reportPath, "Headless: also write the JSON summary to FILE");
@@ -307,12 +359,21 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Options& 
             return 2;
         }
     }
-    if (options.dataDir.empty()) options.dataDir = THRONG_DEFAULT_DATA_DIR;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.dataDir, ec)) {
-        std::cerr << "throng: --data " << options.dataDir << ": not a directory\n";
+    // THRONG_INSTALLED_DATA_DIR: the install's data folder relative to its
+    // bin/ folder, from CMake's install directories (../share/throng/data).
+    const DataSearch data =
+        FindDataDir(options.dataDir, std::getenv("THRONG_DATA"), ProgramDir(), THRONG_INSTALLED_DATA_DIR);
+    if (data.found.empty()) {
+        if (data.looked.size() == 1) {
+            std::cerr << "throng: " << data.looked[0] << "\n";
+        } else {
+            std::cerr << "throng: no data folder found; looked in turn at:\n";
+            for (const std::string& place : data.looked) std::cerr << "  " << place << "\n";
+            std::cerr << "Give one with --data DIR or $THRONG_DATA.\n";
+        }
         return 2;
     }
+    options.dataDir = data.found.string();
     return std::nullopt;
 }
 

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace App {
 
@@ -41,7 +43,7 @@ struct Options {
     float dt = 1.0f / 60.0f;             // seconds per frame
     std::uint64_t seed = 1;
     std::optional<int> level;  // stored level to play; default: the stored one
-    std::string dataDir;       // authored data
+    std::string dataDir;       // authored data: --data, else FindDataDir's
     std::string settingsPath;  // empty: THRONG_SETTINGS, then the XDG data directory
     std::string reportPath;    // also write the summary here
     std::string drag;          // scripted pointer for the player's crowd, "t:x,y;...;t:up"
@@ -57,6 +59,25 @@ struct Options {
     std::optional<Moment> at;    // a picture: the moment of the match to show, in place of --frames
     int width = 0, height = 0;   // picture or window size in pixels; 0: the default
 };
+
+// Where the authored data was looked for, and the folder found.
+struct DataSearch {
+    std::filesystem::path found;      // empty: no folder
+    std::vector<std::string> looked;  // each place tried, in order, and why it was passed over
+};
+
+// The data folder, first found of: the --data value; $THRONG_DATA (set and not
+// empty); <the program's folder>/data (a build tree or an unpacked folder);
+// <the program's folder>/<installedRelative> (the share folder of the prefix
+// the program is installed in, ../share/throng/data from bin/). --data and
+// $THRONG_DATA are the player's own choice: when not a folder, nothing else is
+// tried, so a typo never plays other data. An empty programDir skips the two.
+DataSearch FindDataDir(const std::string& cliValue, const char* envValue, const std::filesystem::path& programDir,
+                       const std::filesystem::path& installedRelative);
+
+// The folder of the running program (/proc/self/exe, links followed); empty
+// where there is none (the browser).
+std::filesystem::path ProgramDir();
 
 // Parses argv. Returns the exit code to stop with (0 after --help, 2 on bad
 // usage, having printed why), or nothing to go on.

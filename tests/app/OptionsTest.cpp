@@ -171,3 +171,112 @@ TEST(CommandLine, DragFilesAreReadAsTheyLookAndOnlyFromSmallRegularFiles) {
         EXPECT_NE(p.errors.find(c.message), std::string::npos) << p.errors;
     }
 }
+
+TEST(DataFolder, IsTheFirstOfTheCommandLineTheEnvironmentBesideTheProgramAndTheInstalledShareFolder) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir temp("data-search");
+    // A prefix as installed: prefix/bin holds the program, prefix/share/throng/data the data.
+    const fs::path bin = temp / "prefix/bin", beside = bin / "data", share = temp / "prefix/share/throng/data";
+    const fs::path installed = "../share/throng/data";
+    const std::string cli = (temp / "cli").string(), env = (temp / "env").string();
+    const std::string missing = (temp / "missing").string(), file = (temp / "a-file").string();
+    fs::create_directories(bin);
+    fs::create_directory(cli);
+    fs::create_directory(env);
+    std::ofstream(file) << "not a folder";
+
+    enum class Beside { Folder, File, None };
+    struct Case {
+        const char* what;
+        std::string cli;
+        const char* env;  // nullptr: unset
+        Beside beside;
+        bool share;
+        fs::path found;      // empty: none
+        std::string looked;  // when none: within the places listed
+    };
+    const Case cases[] = {
+        {"--data first", cli, env.c_str(), Beside::Folder, true, cli, ""},
+        {"then $THRONG_DATA", "", env.c_str(), Beside::Folder, true, env, ""},
+        {"an empty $THRONG_DATA is unset", "", "", Beside::Folder, true, beside, ""},
+        {"then data/ beside the program", "", nullptr, Beside::Folder, true, beside, ""},
+        {"then the prefix's share folder", "", nullptr, Beside::None, true, share, ""},
+        {"a file beside the program is passed over", "", nullptr, Beside::File, true, share, ""},
+        {"a missing --data is refused, not passed over",
+         missing,
+         env.c_str(),
+         Beside::Folder,
+         true,
+         {},
+         "--data " + missing + ": not a directory"},
+        {"a file as --data is refused",
+         file,
+         nullptr,
+         Beside::Folder,
+         true,
+         {},
+         "--data " + file + ": not a directory"},
+        {"a missing $THRONG_DATA is refused, not passed over",
+         "",
+         missing.c_str(),
+         Beside::Folder,
+         true,
+         {},
+         "$THRONG_DATA " + missing + ": not a directory"},
+        {"none found", "", nullptr, Beside::File, false, {}, share.string() + ": not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(beside);
+        fs::remove_all(share);
+        if (c.beside == Beside::Folder) fs::create_directories(beside);
+        if (c.beside == Beside::File) std::ofstream(beside) << "a file";
+        if (c.share) fs::create_directories(share);
+        const App::DataSearch search = App::FindDataDir(c.cli, c.env, bin, installed);
+        EXPECT_EQ(search.found, c.found);
+        std::string looked;
+        for (const std::string& place : search.looked) looked += place + "\n";
+        if (c.found.empty()) {
+            EXPECT_NE(looked.find(c.looked), std::string::npos) << looked;
+        }
+    }
+
+    // With nothing given and nothing found, every place in its order.
+    fs::remove_all(beside);
+    fs::remove_all(share);
+    const std::vector<std::string> all = {"--data: not given", "$THRONG_DATA: not set",
+                                          beside.string() + ": not a directory", share.string() + ": not a directory"};
+    EXPECT_EQ(App::FindDataDir("", nullptr, bin, installed).looked, all);
+}
+
+TEST(DataFolder, TheCommandLineTakesTheEnvironmentsFolderAndRefusesAMissingOneWithExit2) {
+    TestSupport::TempDir temp("data-env");
+    const std::string env = (temp / "data").string(), missing = (temp / "missing").string();
+    std::filesystem::create_directory(env);
+    struct Case {
+        const char* value;  // of THRONG_DATA; nullptr: unset
+        std::optional<int> exit;
+        std::string dataDir;  // when it goes on
+        std::string error;
+    };
+    const Case cases[] = {
+        {env.c_str(), std::nullopt, env, ""},
+        {missing.c_str(), 2, "", "throng: $THRONG_DATA " + missing + ": not a directory\n"},
+        // The tests' own folder in the build tree holds a link to the source data.
+        {nullptr, std::nullopt, (App::ProgramDir() / "data").string(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            ::setenv("THRONG_DATA", c.value, 1);
+        else
+            ::unsetenv("THRONG_DATA");
+        const Parsed p = Parse({});
+        ::unsetenv("THRONG_DATA");
+        EXPECT_EQ(p.exit, c.exit);
+        EXPECT_EQ(p.errors, c.error);
+        if (!c.exit) {
+            EXPECT_EQ(p.options.dataDir, c.dataDir);
+        }
+    }
+}
