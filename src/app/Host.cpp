@@ -96,7 +96,9 @@ void Host::StartSound() {
         mixer_.PlayMusic(heard->Music());
 
     std::string why;
-    device_ = AudioDevice::Open(mixer_, options_.audioDevice, &why);
+    AudioDeviceDesc desc;
+    desc.device = options_.audioDevice;
+    device_ = AudioDevice::Open(mixer_, desc, &why);
     std::ostringstream line;
     line << "throng: sound: " << data_.sounds.sounds.size() << " sounds and " << data_.sounds.music.size()
          << " music loops made in " << static_cast<int>(ms + 0.5) << " ms; ";

@@ -80,7 +80,7 @@ struct HostOptions {
     // With sound: not in Init but at the first StartSound, which a page calls
     // in the handler of the first tap or key press (browsers allow no sound before).
     bool soundAtGesture = false;
-    Platform::AudioDeviceDesc audioDevice;  // the default device unless it names one
+    std::string audioDevice;  // OpenAL's name of the device to open; empty: the default one
 
     // The surface: the engine's screen is fitted to a framebuffer of this size
     // (see FitScreen), or set to `screen`; with neither it is the reference screen.

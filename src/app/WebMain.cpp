@@ -181,7 +181,7 @@ void OnGesture() {
 }
 
 void ListenForGestures() {
-    constexpr const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_touchend_callback(window, nullptr, EM_FALSE, [](int, const EmscriptenTouchEvent*, void*) {
         OnGesture();
         return EM_FALSE;
@@ -290,9 +290,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     summary["neutralsAt"] = App::NeutralPositions(engine);
     summary["fixedStepEnd"] = game->fixed.end;
     summary["visible"] = game->host.Visible();
+    const AudioDevice* device = game->host.audioDevice();
     summary["audio"] = {{"context", Browser::AudioContextState()},
                         {"soundsPlayed", game->host.mixer().stats().started},
-                        {"muted", game->host.SoundMuted()}};
+                        {"muted", game->host.SoundMuted()},
+                        {"buffersMixed", device ? device->stats().buffersMixed : 0},
+                        {"restarts", device ? device->stats().restarts : 0}};
     const auto targets = App::TapTargets(engine);
     for (const auto& [key, value] : targets.items()) summary[key] = value;
     text = summary.dump();

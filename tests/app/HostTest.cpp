@@ -304,7 +304,7 @@ TEST_F(HostTest, SoundIsMadeAtStartOrAtTheFirstGestureAndWithoutADeviceTheGamePl
         App::HostOptions options = Base();
         options.sound = c.sound;
         options.soundAtGesture = c.atGesture;
-        options.audioDevice.device = "no such device";
+        options.audioDevice = "no such device";
         App::Host host;
         ASSERT_EQ(host.Init(options, err), 0) << err.str();
         EXPECT_EQ(madeAll(host.mixer()), c.sound && !c.atGesture);

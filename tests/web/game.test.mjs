@@ -58,11 +58,13 @@ describe('Throng in a phone browser', () => {
     // press: before one, the page has not even made its audio context.
     await page.waitForTimeout(500);
     const before = await snapshot(page);
-    assert.deepEqual(before.audio, { context: 'none', soundsPlayed: 0, muted: false });
+    assert.deepEqual(before.audio, { context: 'none', soundsPlayed: 0, muted: false, buffersMixed: 0, restarts: 0 });
     await tapControl(page, fingers, 'OpenSettings');
     const after = await waitFor(page, 'the settings screen', (s) => s.controls.some((c) => c.operation === 'OpenMenu'));
     assert.equal(after.audio.context, 'running');
     assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), 'running');
+    // The device plays the buffers it is given, and the page keeps giving them.
+    await waitFor(page, 'the sound streaming', (s) => s.audio.buffersMixed > 40);
     await tapControl(page, fingers, 'OpenMenu');
     await waitFor(page, 'the main screen', (s) => s.controls.some((c) => c.operation === 'StartLevel'));
     assert.deepEqual(consoleLog.errors(), []);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/audio/Mixer.h"
 
@@ -34,6 +35,11 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, const AudioDeviceDe
     };
     if (desc.buffers < 2 || desc.framesPerBuffer < 64)
         return fail("the sound queue needs 2 buffers or more of 64 frames or more");
+#ifndef __EMSCRIPTEN__
+    // OpenAL Soft's own complaints on stderr (a backend with no card) would say
+    // again what the caller reports once; a player who asks for them still gets them.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+#endif
     std::unique_ptr<AudioDevice> out(new AudioDevice(mixer, desc));
     Handles& al = *out->al_;
     al.device = alcOpenDevice(desc.device.empty() ? nullptr : desc.device.c_str());
@@ -41,6 +47,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, const AudioDeviceDe
         return fail(desc.device.empty() ? "no sound device" : "no sound device named '" + desc.device + "'");
     const ALCint attributes[] = {ALC_FREQUENCY, mixer.config().sampleRate, 0};
     al.context = alcCreateContext(al.device, attributes);
+    // A device that will not run at the mixer's rate resamples it instead.
+    if (!al.context) al.context = alcCreateContext(al.device, nullptr);
     if (!al.context || !alcMakeContextCurrent(al.context)) return fail("the sound device refused a context");
     const bool allNames = alcIsExtensionPresent(al.device, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE;
     if (const ALCchar* name = alcGetString(al.device, allNames ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER))
