@@ -63,6 +63,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, const AudioDeviceDe
     alSource3f(al.source, AL_POSITION, 0, 0, 0);
     for (ALuint buffer : al.buffers) out->Fill(buffer);
     alSourceQueueBuffers(al.source, desc.buffers, al.buffers.data());
+    out->stats_.buffers = desc.buffers;
+    out->lastPump_ = std::chrono::steady_clock::now();
     alSourcePlay(al.source);
     if (alGetError() != AL_NO_ERROR) return fail("the sound device would not play");
     return out;
@@ -114,11 +116,24 @@ void AudioDevice::Pump() {
         Fill(buffer);
         alSourceQueueBuffers(source, 1, &buffer);
     }
-    if (!Playing()) {
-        // Every buffer played before the next Pump: start again from what is queued now.
-        alSourcePlay(source);
-        ++stats_.restarts;
+    const auto now = std::chrono::steady_clock::now();
+    const bool slowFrame = now - lastPump_ < std::chrono::milliseconds(500);
+    lastPump_ = now;
+    if (Playing()) return;
+    // Every buffer played before this Pump: after a slow frame a longer queue;
+    // then start again from what is queued now.
+    if (slowFrame && stats_.buffers < desc_.maxBuffers) {
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (alGetError() == AL_NO_ERROR) {
+            al_->buffers.push_back(buffer);
+            Fill(buffer);
+            alSourceQueueBuffers(source, 1, &buffer);
+            ++stats_.buffers;
+        }
     }
+    alSourcePlay(source);
+    ++stats_.restarts;
 }
 
 }  // namespace Platform

@@ -88,20 +88,37 @@ TEST(AudioDeviceTest, StreamsTheMixerToTheDeviceAndRestartsWhenItRunsDry) {
         ASSERT_NE(device, nullptr) << why;
         EXPECT_EQ(device->Name(), "Wave File Writer");
         EXPECT_EQ(device->stats().buffersMixed, 4);  // the queue's first fill
+        EXPECT_EQ(device->stats().buffers, 4);
         mixer.Play("tone", {.priority = Platform::SoundPriority::Interface});
 
         // A quarter of a second of sound, refilled as it plays.
         ASSERT_TRUE(PumpUntil(*device, [&] { return device->stats().buffersMixed >= 4 + 11; }));
         EXPECT_EQ(device->stats().restarts, 0);
 
-        // Not pumped for longer than the queue lasts: it stops, and the next Pump starts it again.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (device->Playing() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(device->Playing());
+        // Not pumped for longer than the queue lasts: it stops, and the next
+        // Pump starts it again. After a slow frame, with a buffer more, up to
+        // the most allowed; after a pause (a hidden page) as it was.
+        const auto runDry = [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (device->Playing() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_FALSE(device->Playing());
+        };
+        for (int dry = 1; dry <= 2; ++dry) {
+            SCOPED_TRACE(dry);
+            device->Pump();  // the frame before
+            runDry();
+            device->Pump();
+            EXPECT_TRUE(device->Playing());
+            EXPECT_EQ(device->stats().restarts, dry);
+            EXPECT_EQ(device->stats().buffers, 4 + dry);
+        }
+        runDry();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         device->Pump();
         EXPECT_TRUE(device->Playing());
-        EXPECT_EQ(device->stats().restarts, 1);
+        EXPECT_EQ(device->stats().restarts, 3);
+        EXPECT_EQ(device->stats().buffers, 6) << "as it was";
     }
     // Closed, the device has finished the file.
     const std::vector<std::int16_t> samples = WaveSamples(wave.file);
