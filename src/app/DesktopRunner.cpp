@@ -56,6 +56,7 @@ int RunDesktop(const Options& options, std::ostream& err) {
                                         .levelOverride = options.level,
                                         .analytics = &analytics,
                                         .pointer = &window,
+                                        .sound = true,
                                         .framebuffer = window.FramebufferSize(),
                                         .tapsFromPointer = true,
                                         .clock = Seconds,
@@ -79,6 +80,8 @@ int RunDesktop(const Options& options, std::ostream& err) {
             const Vec2 framebuffer = window.FramebufferSize();
             // Minimised, nobody sees the game: no frames until it is back.
             host.SetVisible(!window.Iconified() && framebuffer.x >= 1 && framebuffer.y >= 1);
+            host.SetFocused(window.Focused());  // the sound is muted while the player is elsewhere
+            host.PumpSound();
             if (!host.Visible()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 continue;

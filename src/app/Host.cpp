@@ -1,11 +1,14 @@
 #include "app/Host.h"
 
+#include <chrono>
 #include <ostream>
+#include <sstream>
 
 #include "app/CrashReport.h"
 #include "app/MatchState.h"
 #include "content/GameBehaviours.h"
 #include "platform/Paths.h"
+#include "platform/audio/Synth.h"
 #include "platform/ui/CanvasItems.h"
 #include "platform/ui/Controls.h"
 
@@ -37,6 +40,7 @@ int Host::Init(const HostOptions& options, std::ostream& err) {
                             .haptics = options.haptics ? options.haptics : &haptics_,
                             .analytics = options.analytics ? options.analytics : &analytics_,
                             .log = options.log ? options.log : &log_};
+    if (options.sound) services.audio = &mixer_;
     IPointerSource* pointer = options.pointer;
     if (!options.drag.empty()) {
         std::string error;
@@ -74,8 +78,55 @@ int Host::Init(const HostOptions& options, std::ostream& err) {
         SetCrashRecorder(&recorder_);
     }
     crashAt_ = TestCrashFrame();
+    ApplyMute();
+    if (options.sound && !options.soundAtGesture) StartSound();
     engine_->LoadSceneNow(Content::kMenuScene);
     return 0;
+}
+
+void Host::StartSound() {
+    if (!options_.sound || soundStarted_ || !engine_) return;
+    soundStarted_ = true;
+    const auto began = std::chrono::steady_clock::now();
+    for (const auto& [name, recipe] : data_.sounds.sounds) mixer_.AddSound(name, RenderSound(recipe));
+    for (const auto& [name, loop] : data_.sounds.music) mixer_.AddSound(name, RenderMusic(loop));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    // A loop asked for before its samples were there starts now.
+    if (const auto* heard = dynamic_cast<const RecordingAudio*>(&engine_->audio()); heard && !heard->Music().empty())
+        mixer_.PlayMusic(heard->Music());
+
+    std::string why;
+    AudioDeviceDesc desc;
+    desc.device = options_.audioDevice;
+    device_ = AudioDevice::Open(mixer_, desc, &why);
+    std::ostringstream line;
+    line << "throng: sound: " << data_.sounds.sounds.size() << " sounds and " << data_.sounds.music.size()
+         << " music loops made in " << static_cast<int>(ms + 0.5) << " ms; ";
+    if (device_)
+        line << "playing on " << device_->Name();
+    else
+        line << why << ", so no sound: the game plays on in silence";
+    engine_->log().Write(line.str());
+}
+
+void Host::PumpSound() {
+    if (device_) device_->Pump();
+}
+
+void Host::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    ApplyMute();
+}
+
+void Host::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    ApplyMute();
+}
+
+void Host::ApplyMute() {
+    if (engine_) engine_->audio().SetMuted(AudioBus::Master, !visible_ || !focused_);
 }
 
 bool Host::EnterScene(const std::string& scene, std::ostream& err) {

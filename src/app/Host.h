@@ -38,6 +38,8 @@
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/Mixer.h"
 #include "platform/PointerInput.h"
 #include "platform/SettingsStore.h"
 #include "platform/scene/Engine.h"
@@ -69,6 +71,16 @@ struct HostOptions {
     std::string drag;
     // Time the engine's frame steps and the pipeline's systems from the first frame.
     bool profile = false;
+
+    // Sound heard through the machine's device (a window, a page): the host
+    // makes every sound and music loop of the data into its mixer, which is
+    // the engine's audio, and opens the device. Off (headless runs, pictures,
+    // replays, tests), the sounds the game asks for are counted and never made.
+    bool sound = false;
+    // With sound: not in Init but at the first StartSound, which a page calls
+    // in the handler of the first tap or key press (browsers allow no sound before).
+    bool soundAtGesture = false;
+    std::string audioDevice;  // OpenAL's name of the device to open; empty: the default one
 
     // The surface: the engine's screen is fitted to a framebuffer of this size
     // (see FitScreen), or set to `screen`; with neither it is the reference screen.
@@ -129,9 +141,22 @@ public:
     // too, and cut by the engine.
     bool Tick(const FrameInput& input = {});
 
-    // Nobody can see the game (false) or somebody can again (true).
-    void SetVisible(bool visible) { visible_ = visible; }
+    // Nobody can see the game (false) or somebody can again (true). Sound is
+    // muted while nobody can see the game or its window is not in focus.
+    void SetVisible(bool visible);
     bool Visible() const { return visible_; }
+    void SetFocused(bool focused);
+    bool SoundMuted() const { return !visible_ || !focused_; }
+
+    // With the options' sound: makes the sounds into the mixer and opens the
+    // device, the first time only (Init does it unless soundAtGesture). With
+    // no device the game plays on in silence, and the log says so once.
+    void StartSound();
+    // Once a frame, hidden or not: keeps the device fed (nothing without one).
+    void PumpSound();
+    bool SoundStarted() const { return soundStarted_; }
+    const Platform::Mixer& mixer() const { return mixer_; }
+    const Platform::AudioDevice* audioDevice() const { return device_.get(); }
 
     // Ends the recording at the state reached and writes it when asked to.
     // Returns 0, or 1 when it cannot be written (said on `err`).
@@ -158,6 +183,7 @@ public:
 
 private:
     void Step(float dt);
+    void ApplyMute();
 
     HostOptions options_;
     std::unique_ptr<Platform::JsonSettingsStore> file_;
@@ -166,6 +192,8 @@ private:
     Platform::RecordingHaptics haptics_;
     Platform::RecordingAnalytics analytics_;
     Platform::StderrLog log_;
+    Platform::Mixer mixer_;  // the engine's audio when the options ask for sound
+    std::unique_ptr<Platform::AudioDevice> device_;
     std::optional<Platform::ScriptedPointer> script_;
     std::optional<AutoplayBot> bot_;
     Platform::IPointerSource* finger_ = nullptr;  // the adapter's pointer when something else steers: taps alone
@@ -178,6 +206,8 @@ private:
     std::int64_t crashAt_ = 0;
     std::optional<double> lastTick_;
     bool visible_ = true;
+    bool focused_ = true;
+    bool soundStarted_ = false;
 };
 
 // Whether a settings file can be kept at `settingsFile` (resolved as

@@ -5,7 +5,8 @@
 // (visibilitychange) runs no frames. ?seed=N fixes the random generator;
 // ?autoplay=1 hands the player's crowd to the autoplay bot, while taps on the
 // screen still reach the controls. ?fixedStep=1 plays the match
-// `throng --headless` plays (see FixedStep below).
+// `throng --headless` plays (see FixedStep below). Sound starts at the first
+// tap or key press, as browsers allow (see OnGesture).
 
 #include <cstdint>
 #include <cstdlib>
@@ -149,6 +150,7 @@ void Frame() {
     game->pointer.SetCanvasSize(canvas.css, canvas.pixels);
     game->pointer.SetPixelsPerUnit(game->pixelsPerUnit);
 
+    host.PumpSound();
     try {
         // A hidden page runs no frames; the first one back counts at most 0.1 s, as any long frame.
         const bool ran = game->fixed.on ? host.Frame(1.0f / 60.0f) : host.Tick();  // fixed: the headless --dt
@@ -167,6 +169,31 @@ void Frame() {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     game->host.SetVisible(!event->hidden);
     return EM_FALSE;
+}
+
+// A browser starts a page's sound only inside the handler of a tap or a key
+// press: the first one makes the sounds and opens the audio context here, in
+// the handler, so it starts running; a later one wakes a context the browser
+// suspended. Before any, no context exists, so nothing is refused or logged.
+void OnGesture() {
+    game->host.StartSound();
+    Browser::ResumeAudio();
+}
+
+void ListenForGestures() {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_touchend_callback(window, nullptr, EM_FALSE, [](int, const EmscriptenTouchEvent*, void*) {
+        OnGesture();
+        return EM_FALSE;
+    });
+    emscripten_set_mousedown_callback(window, nullptr, EM_FALSE, [](int, const EmscriptenMouseEvent*, void*) {
+        OnGesture();
+        return EM_FALSE;
+    });
+    emscripten_set_keydown_callback(window, nullptr, EM_FALSE, [](int, const EmscriptenKeyboardEvent*, void*) {
+        OnGesture();
+        return EM_FALSE;
+    });
 }
 
 bool Start() {
@@ -217,6 +244,8 @@ bool Start() {
                                       .pointer = &game->pointer,
                                       .autoplay = autoplay,
                                       .drag = drag,
+                                      .sound = true,
+                                      .soundAtGesture = true,
                                       .tapsFromPointer = true,
                                       .clock = [] { return emscripten_get_now() / 1000.0; },
                                       .record = true},
@@ -231,6 +260,7 @@ bool Start() {
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         game->host.SetVisible(!visibility.hidden);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    ListenForGestures();
     fixed.storedLevel = game->host.StartLevel();
     return true;
 }
@@ -260,6 +290,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     summary["neutralsAt"] = App::NeutralPositions(engine);
     summary["fixedStepEnd"] = game->fixed.end;
     summary["visible"] = game->host.Visible();
+    const AudioDevice* device = game->host.audioDevice();
+    summary["audio"] = {{"context", Browser::AudioContextState()},
+                        {"soundsPlayed", game->host.mixer().stats().started},
+                        {"muted", game->host.SoundMuted()},
+                        {"buffersMixed", device ? device->stats().buffersMixed : 0},
+                        {"restarts", device ? device->stats().restarts : 0}};
     const auto targets = App::TapTargets(engine);
     for (const auto& [key, value] : targets.items()) summary[key] = value;
     text = summary.dump();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/MatchState.h"
 #include "app/ScreenFacts.h"
+#include "content/SoundData.h"
 #include "platform/ui/CanvasItems.h"
 #include "support/TempDir.h"
 
@@ -271,5 +273,82 @@ TEST_F(HostTest, WhatCannotStartIsRefusedWithExitTwoAndItsReason) {
         EXPECT_EQ(host.Init(options, said), 2);
         EXPECT_NE(said.str().find(c.said), std::string::npos) << said.str();
         EXPECT_EQ(host.Shutdown(said), 0) << "nothing to write";
+    }
+}
+
+// Sound: a window makes every sound as it starts, a page at the first tap; a
+// headless run makes none. A machine with no device plays on, and says so once.
+TEST_F(HostTest, SoundIsMadeAtStartOrAtTheFirstGestureAndWithoutADeviceTheGamePlaysOn) {
+    struct Case {
+        const char* name;
+        bool sound;
+        bool atGesture;
+    } cases[] = {
+        {"headless: no sound", false, false},
+        {"a window: made at start", true, false},
+        {"a page: made at the first tap", true, true},
+    };
+    const auto madeAll = [](const Platform::Mixer& mixer) {
+        for (const auto* names : {&Content::SoundNames(), &Content::MusicNames()})
+            for (const std::string& name : *names)
+                if (mixer.FindSound(name) < 0) return false;
+        return true;
+    };
+    const auto saidNoSound = [&] {
+        return std::count_if(log.Lines().begin(), log.Lines().end(),
+                             [](const std::string& line) { return line.find("no sound") != std::string::npos; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        App::HostOptions options = Base();
+        options.sound = c.sound;
+        options.soundAtGesture = c.atGesture;
+        options.audioDevice = "no such device";
+        App::Host host;
+        ASSERT_EQ(host.Init(options, err), 0) << err.str();
+        EXPECT_EQ(madeAll(host.mixer()), c.sound && !c.atGesture);
+        EXPECT_EQ(saidNoSound(), c.sound && !c.atGesture ? 1 : 0);
+        host.StartSound();  // the first tap
+        host.StartSound();  // and the next
+        EXPECT_EQ(madeAll(host.mixer()), c.sound);
+        EXPECT_EQ(saidNoSound(), c.sound ? 1 : 0) << "once";
+        EXPECT_EQ(host.audioDevice(), nullptr);
+
+        // What the game plays reaches the mixer when there is sound, and the game goes on.
+        const int started = host.mixer().stats().started;
+        host.engine().audio().Play("menuTap", {.priority = Platform::SoundPriority::Interface});
+        EXPECT_EQ(host.mixer().stats().started, started + (c.sound ? 1 : 0));
+        for (int i = 0; i < 3; ++i) {
+            host.PumpSound();
+            EXPECT_TRUE(host.Frame(kDt));
+        }
+    }
+}
+
+// The window out of focus, the window minimised, the page hidden: the master
+// bus is muted until the player is back.
+TEST_F(HostTest, SoundIsMutedWhileTheWindowHasNoFocusOrNobodySeesTheGame) {
+    App::Host host;
+    ASSERT_EQ(host.Init(Base(), err), 0) << err.str();
+    auto* heard = dynamic_cast<Platform::RecordingAudio*>(&host.engine().audio());
+    ASSERT_NE(heard, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool muted;
+    } steps[] = {
+        {"started", [] {}, false},
+        {"another window focused", [&] { host.SetFocused(false); }, true},
+        {"focused again", [&] { host.SetFocused(true); }, false},
+        {"the page hidden", [&] { host.SetVisible(false); }, true},
+        {"unfocused while hidden", [&] { host.SetFocused(false); }, true},
+        {"shown, still unfocused", [&] { host.SetVisible(true); }, true},
+        {"focused", [&] { host.SetFocused(true); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(heard->Muted(Platform::AudioBus::Master), step.muted) << step.name;
+        EXPECT_FALSE(heard->Muted(Platform::AudioBus::Music)) << step.name << ": the player's own setting";
     }
 }

@@ -53,6 +53,25 @@ describe('Throng in a phone browser', () => {
     assert.deepEqual(consoleLog.errors(), []);
   });
 
+  it('starts its sound at the first tap, not before, with nothing said on the console', async () => {
+    // A browser lets a page start sound only in the handler of a tap or a key
+    // press: before one, the page has not even made its audio context.
+    await page.waitForTimeout(500);
+    const before = await snapshot(page);
+    assert.deepEqual(before.audio, { context: 'none', soundsPlayed: 0, muted: false, buffersMixed: 0, restarts: 0 });
+    await tapControl(page, fingers, 'OpenSettings');
+    const after = await waitFor(page, 'the settings screen', (s) => s.controls.some((c) => c.operation === 'OpenMenu'));
+    assert.equal(after.audio.context, 'running');
+    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), 'running');
+    // The device plays the buffers it is given, and the page keeps giving them.
+    await waitFor(page, 'the sound streaming', (s) => s.audio.buffersMixed > 40);
+    await tapControl(page, fingers, 'OpenMenu');
+    await waitFor(page, 'the main screen', (s) => s.controls.some((c) => c.operation === 'StartLevel'));
+    assert.deepEqual(consoleLog.errors(), []);
+    const complaints = consoleLog.lines.filter((l) => /audio/i.test(l.text) && l.type !== 'info');
+    assert.deepEqual(complaints, []);
+  });
+
   it('follows the phone into landscape and back', async () => {
     await page.setViewportSize({ width: phone.height, height: phone.width });
     const wide = await waitFor(page, 'a landscape canvas', (s) => s.canvas.css[0] === phone.height);
@@ -79,12 +98,14 @@ describe('Throng in a phone browser', () => {
     }, hidden);
     await setHidden(true);
     const hidden = await waitFor(page, 'the game to see the page hidden', (s) => s.visible === false);
+    assert.equal(hidden.audio.muted, true);
     await page.waitForTimeout(1000);
     const still = await snapshot(page);
     assert.equal(still.frames, hidden.frames);
     assert.equal(still.gameSeconds, hidden.gameSeconds);
     await setHidden(false);
     const back = await waitFor(page, 'the first frame back', (s) => s.visible && s.frames > still.frames);
+    assert.equal(back.audio.muted, false);
     // The first frame back counts at most the engine's longest frame (0.1 s), not the second and more hidden.
     const played = back.gameSeconds - still.gameSeconds;
     assert.ok(played < 0.5, `${played} s of game time in the ${back.frames - still.frames} frames back`);
@@ -201,6 +222,9 @@ describe('Throng in a phone browser', () => {
     });
     // A level lasts about a minute of game time; a loaded machine's software GL may draw only a few frames a second.
     const finished = await waitFor(page, 'the result screen', (s) => s.result !== 'running', 360000);
+    // The start tap started the sound; the match was heard.
+    assert.equal(finished.audio.context, 'running');
+    assert.ok(finished.audio.soundsPlayed > 0, JSON.stringify(finished.audio));
     await waitFor(page, 'the result control', (s) => s.controls.some((c) => c.operation === 'Restart'));
     await page.waitForTimeout(700);
     await page.screenshot({ path: picture(`result-${finished.result}.png`) });

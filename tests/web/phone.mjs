@@ -49,7 +49,9 @@ export async function launchPhone() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'throng-chromium-'));
   const args = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu',
                 '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--disable-quic', '--autoplay-policy=no-user-gesture-required'];
+                // A phone's rule for sound: none before the first tap. (Headless Chromium 156 lets an
+                // AudioContext made without one run all the same, so the test checks the page makes none.)
+                '--disable-quic', '--autoplay-policy=user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args,

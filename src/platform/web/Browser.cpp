@@ -87,6 +87,21 @@ EM_JS(char*, throng_query_parameter, (const char* name), {
     return p;
 });
 
+// AL is emscripten's OpenAL, whose current context holds the page's Web Audio context.
+EM_JS(char*, throng_audio_state, (), {
+    var c = typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+    var v = c ? String(c.state) : 'none';
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+EM_JS(void, throng_audio_resume, (), {
+    var c = typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+    if (c && c.state === 'suspended') c.resume().catch(function() {});
+});
+
 // Module.typing holds what the page's input saw since the last look.
 EM_JS(void, throng_typing_begin, (const char* text), {
     var input = document.getElementById('typing');
@@ -241,5 +256,9 @@ void ListenForPointer(const char* selector, BrowserPointer& pointer) {
 }
 
 std::string QueryParameter(const std::string& name) { return Take(throng_query_parameter(name.c_str())); }
+
+std::string AudioContextState() { return Take(throng_audio_state()); }
+
+void ResumeAudio() { throng_audio_resume(); }
 
 }  // namespace Platform::Browser

@@ -66,4 +66,12 @@ bool TakeTypingEnded();
 // The value of ?name=value in the page's address, or "" when absent.
 std::string QueryParameter(const std::string& name);
 
+// The page's sound, emscripten's OpenAL on a Web Audio context: "none" before
+// the device is opened, else the context's state ("suspended", "running").
+// A browser lets a page start sound only in the handler of a tap or a key
+// press: open the device there, and call ResumeAudio there to wake a context
+// the browser suspended (it does nothing otherwise, and never complains).
+std::string AudioContextState();
+void ResumeAudio();
+
 }  // namespace Platform::Browser

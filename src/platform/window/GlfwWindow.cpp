@@ -49,6 +49,8 @@ GlfwWindow::GlfwWindow(const WindowDesc& desc) {
     glfwSetMouseButtonCallback(window_, OnButton);
     glfwSetCharCallback(window_, OnChar);
     glfwSetKeyCallback(window_, OnKey);
+    glfwSetWindowFocusCallback(window_, OnFocus);
+    focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
 }
 
 GlfwWindow::~GlfwWindow() {
@@ -116,6 +118,8 @@ void GlfwWindow::OnButton(GLFWwindow* w, int button, int action, int) {
 void GlfwWindow::OnChar(GLFWwindow* w, unsigned codePoint) {
     Owner(w).keys_.push_back({Key::Text, Utf8::Encode(static_cast<char32_t>(codePoint))});
 }
+
+void GlfwWindow::OnFocus(GLFWwindow* w, int focused) { Owner(w).focused_ = focused == GLFW_TRUE; }
 
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
     if (action == GLFW_PRESS && key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)

@@ -46,6 +46,8 @@ public:
     Vec2 FramebufferSize() const;
     // Minimised to the task bar or dock: nobody sees it.
     bool Iconified() const;
+    // Has the keyboard focus: the player is at it (as of the last PollEvents).
+    bool Focused() const { return focused_; }
 
     // Pointer positions are reported in framebuffer pixels divided by this,
     // the engine's screen pixels.
@@ -66,11 +68,13 @@ private:
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
     static void OnChar(GLFWwindow* w, unsigned codePoint);
     static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void OnFocus(GLFWwindow* w, int focused);
 
     GLFWwindow* window_ = nullptr;
     float pixelsPerUnit_ = 1;
     bool pressedSinceSample_ = false;
     bool held_ = false;
+    bool focused_ = true;
     std::vector<Key> keys_;
     unsigned functionKeys_ = 0;  // bit n - 1: F`n` pressed and not yet taken
 };
