@@ -306,7 +306,6 @@ describe('The page in fixed-step mode plays the headless match', () => {
     // canvas draws the frames quickly.
     await page.setViewportSize({ width: 135, height: 240 });
     consoleLog = watchConsole(page);
-    await page.route('**/blank', (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html>' }));
   });
 
   after(async () => {
@@ -333,7 +332,8 @@ describe('The page in fixed-step mode plays the headless match', () => {
     it(`ends an autoplayed match of seed ${seed} as the headless runner does`, async () => {
       const args = ['--autoplay', '--seed', String(seed)];
       const runner = headless(args, { wasm: true });
-      const web = await playToEnd({ seed, autoplay: 1 }, 150000);
+      // Two or three thousand frames: a loaded machine's software GL may draw only ten a second.
+      const web = await playToEnd({ seed, autoplay: 1 }, 360000);
       for (const key of summaryKeys) assert.deepEqual(web[key], runner[key], key);
       assert.notEqual(web.result, 'running');
       const native = headless(args);

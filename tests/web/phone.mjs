@@ -19,12 +19,22 @@ const types = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // Serves the build directory on an unused port of the loopback address.
 export async function serve(root = site) {
   const server = http.createServer((req, res) => {
-    let file = path.join(root, path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+    const pathname = new URL(req.url, 'http://x').pathname;
+    // A page of the same origin where no game runs, served by the server itself
+    // so that it is there whether or not the game's service worker answers first.
+    if (pathname === '/blank') {
+      res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
+      res.end('<!doctype html>');
+      return;
+    }
+    let file = path.join(root, path.normalize(decodeURIComponent(pathname)));
     if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
     if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
     fs.readFile(file, (err, body) => {
