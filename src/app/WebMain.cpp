@@ -78,6 +78,7 @@ struct WebGame {
     Browser::CanvasSize canvas;  // as of the latest frame
     float pixelsPerUnit = 1;
     bool typing = false;  // the page's keyboard input is on
+    bool drawn = false;   // the first frame is on the screen
     std::uint64_t seed = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
 };
@@ -158,6 +159,11 @@ void Frame() {
         if (game->fixed.on) FollowHeadlessRun(host);
         FollowTyping(host);
         game->view->Draw(engine, canvas.pixels);
+        if (!game->drawn) {
+            // Time to playable: the first frame the player can see and touch.
+            Browser::MarkPerformance("throng-first-frame");
+            game->drawn = true;
+        }
     } catch (const std::exception& e) {
         // A fault in play is a bug: stop with its reason on the console rather
         // than run on from a half-finished frame.

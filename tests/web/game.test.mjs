@@ -40,8 +40,12 @@ describe('Throng in a phone browser', () => {
     await server?.close();
   });
 
-  it('loads the menu with a canvas filling the screen and nothing on the console but information', async () => {
+  it('loads the menu with a canvas filling the screen and nothing on the console but information', async (t) => {
     const s = await loadGame(page, url());
+    // Time to playable, from the navigation to the first frame on the screen.
+    const firstFrame = await page.evaluate(() => performance.getEntriesByName('throng-first-frame')[0]?.startTime);
+    assert.ok(firstFrame > 0, `the first frame's mark: ${firstFrame}`);
+    t.diagnostic(`first frame ${Math.round(firstFrame)} ms after navigation`);
     assert.deepEqual(s.canvas.css, [phone.width, phone.height]);
     // The drawing buffer follows the device's pixel ratio, capped at 2.
     assert.deepEqual(s.canvas.pixels, [phone.width * 2, phone.height * 2]);

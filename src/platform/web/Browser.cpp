@@ -102,6 +102,10 @@ EM_JS(void, throng_audio_resume, (), {
     if (c && c.state === 'suspended') c.resume().catch(function() {});
 });
 
+EM_JS(void, throng_performance_mark, (const char* name), {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark(UTF8ToString(name));
+});
+
 // Module.typing holds what the page's input saw since the last look.
 EM_JS(void, throng_typing_begin, (const char* text), {
     var input = document.getElementById('typing');
@@ -260,5 +264,7 @@ std::string QueryParameter(const std::string& name) { return Take(throng_query_p
 std::string AudioContextState() { return Take(throng_audio_state()); }
 
 void ResumeAudio() { throng_audio_resume(); }
+
+void MarkPerformance(const char* name) { throng_performance_mark(name); }
 
 }  // namespace Platform::Browser

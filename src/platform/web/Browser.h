@@ -74,4 +74,8 @@ std::string QueryParameter(const std::string& name);
 std::string AudioContextState();
 void ResumeAudio();
 
+// A named moment on the page's performance timeline (performance.mark), which
+// the browser's own tools and the browser test read.
+void MarkPerformance(const char* name);
+
 }  // namespace Platform::Browser
