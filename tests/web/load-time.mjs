@@ -5,11 +5,9 @@
 // menu frame and each file's arrival, then the median. A measurement, not a test:
 //
 //   node tests/web/load-time.mjs [DIR] [--runs N]      (DIR: build/web, N: 3)
-import { spawn } from 'node:child_process';
 import path from 'node:path';
-import readline from 'node:readline';
 
-import { launchPhone, repo, site } from './phone.mjs';
+import { launchPhone, serveCompressed, site } from './phone.mjs';
 
 const args = process.argv.slice(2);
 const runsAt = args.indexOf('--runs');
@@ -18,13 +16,6 @@ const dir = path.resolve(args[0] ?? site);
 
 const slow4g = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
 const cpuSlowdown = 4;
-
-async function startServe() {
-  const child = spawn('python3', [path.join(repo, 'scripts', 'serve'), dir, '--port', '0'],
-                      { stdio: ['ignore', 'pipe', 'ignore'] });
-  const line = await new Promise((resolve) => readline.createInterface({ input: child.stdout }).once('line', resolve));
-  return { url: line.match(/http:\/\/\S+/)[0], close: () => child.kill() };
-}
 
 async function once(url) {
   const browser = await launchPhone();
@@ -59,7 +50,7 @@ async function once(url) {
   }
 }
 
-const server = await startServe();
+const server = await serveCompressed(dir);
 try {
   console.log(`${dir}: slow 4G (150 ms, 1.6 Mbit/s), CPU ${cpuSlowdown}x slower`);
   const times = [];

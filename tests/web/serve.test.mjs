@@ -2,27 +2,15 @@
 // browser accepts it, as it is otherwise, and the page still plays from it
 // with a nickname outside ASCII set in the cut-down font.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import readline from 'node:readline';
 import zlib from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
-import { Fingers, artefacts, control, launchPhone, loadGame, player, repo, site, tapControl, waitFor, watchConsole } from './phone.mjs';
-
-// scripts/serve on a free port of the loopback address; its first line names it.
-async function startServe() {
-  const child = spawn('python3', [path.join(repo, 'scripts', 'serve'), site, '--port', '0'],
-                      { stdio: ['ignore', 'pipe', 'ignore'] });
-  const lines = readline.createInterface({ input: child.stdout });
-  const url = await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`scripts/serve stopped with ${code}`)));
-    lines.once('line', (line) => resolve(line.match(/http:\/\/\S+/)[0]));
-  });
-  return { url, close: () => { child.kill(); } };
-}
+import {
+  Fingers, artefacts, control, launchPhone, loadGame, player, serveCompressed, site, tapControl, waitFor, watchConsole,
+} from './phone.mjs';
 
 function get(url, acceptEncoding) {
   const headers = acceptEncoding === undefined ? {} : { 'accept-encoding': acceptEncoding };
@@ -39,7 +27,7 @@ const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, none: (b)
 
 describe('the build served compressed', () => {
   let server;
-  before(async () => { server = await startServe(); });
+  before(async () => { server = await serveCompressed(); });
   after(() => server?.close());
 
   it('sends each file as brotli, gzip or as it is, as the request allows, with its type', async () => {
