@@ -4,7 +4,9 @@
 // the CPU slowed 4x. Prints, per run, the time from navigation to the first
 // menu frame and each file's arrival, then the median. A measurement, not a test:
 //
-//   node tests/web/load-time.mjs [DIR] [--runs N]      (DIR: build/web, N: 3)
+//   node tests/web/load-time.mjs [DIR] [--runs N] [--gzip]      (DIR: build/web, N: 3)
+//
+// --gzip: the browser asks for gzip only, as over plain HTTP from elsewhere.
 import path from 'node:path';
 
 import { launchPhone, serveCompressed, site } from './phone.mjs';
@@ -12,7 +14,8 @@ import { launchPhone, serveCompressed, site } from './phone.mjs';
 const args = process.argv.slice(2);
 const runsAt = args.indexOf('--runs');
 const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 3;
-const dir = path.resolve(args[0] ?? site);
+const gzipOnly = args.includes('--gzip');
+const dir = path.resolve(args.filter((a) => a !== '--gzip')[0] ?? site);
 
 const slow4g = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
 const cpuSlowdown = 4;
@@ -26,6 +29,7 @@ async function once(url) {
     await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
     await cdp.send('Network.emulateNetworkConditions', slow4g);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
+    if (gzipOnly) await cdp.send('Network.setExtraHTTPHeaders', { headers: { 'Accept-Encoding': 'gzip' } });
     const encodings = {};
     page.on('response', async (r) => {
       encodings[path.basename(new URL(r.url()).pathname) || 'index.html'] = (await r.allHeaders())['content-encoding'] ?? '-';
@@ -52,7 +56,7 @@ async function once(url) {
 
 const server = await serveCompressed(dir);
 try {
-  console.log(`${dir}: slow 4G (150 ms, 1.6 Mbit/s), CPU ${cpuSlowdown}x slower`);
+  console.log(`${dir}: slow 4G (150 ms, 1.6 Mbit/s), CPU ${cpuSlowdown}x slower${gzipOnly ? ', gzip only' : ''}`);
   const times = [];
   for (let i = 0; i < runs; ++i) {
     const r = await once(server.url);
