@@ -82,11 +82,11 @@ bench-web: web-deps release
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web-bench -j $(JOBS) --target bench_pipeline throng_headless
 	./scripts/bench-web
 
-# For a phone or a browser on this machine; loopback only.
+# For a phone or a browser on this machine; loopback only. Sends the files
+# compressed (their .br or .gz beside them) when the browser accepts it.
 PORT ?= 8000
 serve: web
-	@echo "Throng at http://127.0.0.1:$(PORT)/ (Ctrl-C stops)"
-	cd build/web && python3 -m http.server $(PORT) --bind 127.0.0.1
+	./scripts/serve build/web --port $(PORT)
 
 # Plays the browser build in headless Chromium with a phone's touch screen;
 # the fixed-step matches are compared with the desktop build's headless runs.

@@ -310,6 +310,9 @@ describe('The page in fixed-step mode plays the headless match', () => {
     // canvas draws the frames quickly.
     await page.setViewportSize({ width: 135, height: 240 });
     consoleLog = watchConsole(page);
+    // No finger touches this page, and Chromium refuses vibration before one with
+    // a console error: the result screen's buzz is recorded instead.
+    await page.addInitScript(() => { navigator.vibrate = () => true; });
   });
 
   after(async () => {

@@ -5,7 +5,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
+import readline from 'node:readline';
+import { execFileSync, spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -150,3 +151,15 @@ export async function tapControl(page, fingers, operation, name) {
 }
 
 export function player(s) { return s.crowds.find((c) => c.id === 0); }
+
+// The build as `make serve` sends it (scripts/serve: compressed copies when the
+// browser accepts them), on a free port of the loopback address.
+export async function serveCompressed(root = site) {
+  const child = spawn('python3', [path.join(repo, 'scripts', 'serve'), root, '--port', '0'],
+                      { stdio: ['ignore', 'pipe', 'ignore'] });
+  const url = await new Promise((resolve, reject) => {
+    child.once('exit', (code) => reject(new Error(`scripts/serve stopped with ${code}`)));
+    readline.createInterface({ input: child.stdout }).once('line', (line) => resolve(line.match(/http:\/\/\S+/)[0]));
+  });
+  return { url, close: () => { child.kill(); } };
+}
