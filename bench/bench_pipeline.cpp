@@ -12,13 +12,20 @@
 //                  in one of them each tick, in turns: "off_us" and "on_us"
 //                  are the mean ticks without and with it, "ratio" is on / off (the time column and
 //                  "per_unit" count both ticks)
-// "per_unit" is the time of one tick divided by the units placed at the start.
+// "per_unit" is the time of one tick divided by the units placed at the start;
+// "vs_1k" is per_unit over that of the same benchmark at 1,000 units in the same
+// run (so 1.0 is a flat cost per unit). "peak_B_per_unit" is the process's peak
+// resident size while the level was built and played, over its units;
+// "level_B_per_unit" the same less what was resident before the level was built.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "ScaledLevel.h"
 #include "content/GameData.h"
@@ -66,37 +73,81 @@ struct Twins {
     }
 };
 
+// Resident bytes of this process from /proc/self/status: "VmRSS" now, "VmHWM" the peak.
+double ResidentBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kB = 0;
+    while (status >> key) {
+        if (key == field + ":") {
+            status >> kB;
+            return kB * 1024.0;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// Starts the peak over again from what is resident now (Linux; elsewhere the peak stays the process's).
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // Runs `tick` kTicks times on a freshly built level (or pair of them), then builds the next.
+// `family` names the benchmark for the comparison with its run at 1,000 units.
 template <class World, class Tick>
-void MeasureTicks(benchmark::State& state, Tick tick) {
+void MeasureTicks(benchmark::State& state, const std::string& family, Tick tick) {
+    using Clock = std::chrono::steady_clock;
     std::unique_ptr<World> level;
     int ticks = kTicks;
     int units = 0;
+    double before = 0;
+    double seconds = 0;  // in the ticks, as the time column counts them
     for (auto _ : state) {
         if (ticks == kTicks) {
             state.PauseTiming();
+            level.reset();
+            ResetPeakResident();
+            before = ResidentBytes("VmRSS");
             level = std::make_unique<World>(static_cast<int>(state.range(0)));
             units = level->units;
             ticks = 0;
             state.ResumeTiming();
         }
+        const auto start = Clock::now();
         tick(*level);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         ++ticks;
     }
+    const double peak = ResidentBytes("VmHWM");
     state.counters["units"] = units;
     state.counters["per_unit"] =
         benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (units <= 0 || state.iterations() == 0) return;
+    state.counters["peak_B_per_unit"] = peak / units;
+    state.counters["level_B_per_unit"] = (peak - before) / units;
+    // The same benchmark at 1,000 units runs first in the run.
+    static std::map<std::string, double> perUnitAt1k;
+    const double perUnit = seconds / static_cast<double>(state.iterations()) / units;
+    if (state.range(0) == 1000) perUnitAt1k[family] = perUnit;
+    if (auto it = perUnitAt1k.find(family); it != perUnitAt1k.end()) state.counters["vs_1k"] = perUnit / it->second;
 }
 
 void BM_PipelineTick(benchmark::State& state) {
-    MeasureTicks<Level>(state, [](Level& level) { level.controller->systems->Run(); });
+    MeasureTicks<Level>(state, "PipelineTick", [](Level& level) { level.controller->systems->Run(); });
 }
-BENCHMARK(BM_PipelineTick)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineTick)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(kTicks)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State& state) {
-    MeasureTicks<Level>(state, [](Level& level) { level.engine.Frame(kDt); });
+    MeasureTicks<Level>(state, "Frame", [](Level& level) { level.engine.Frame(kDt); });
 }
-BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(kTicks)->Unit(
+    benchmark::kMillisecond);
 
 // What timing every step and system costs: two copies of the same match ticked
 // in lockstep, so each tick of one does exactly the work of the other's; in
@@ -104,12 +155,12 @@ BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(
 // every two ticks, so neither copy's place in memory nor going first favours
 // one side. THRONG_BENCH_SAME set: neither is profiled, and the ratio shows
 // what is left of those biases.
-void MeasureProfiling(benchmark::State& state, void (*tick)(Level&)) {
+void MeasureProfiling(benchmark::State& state, const std::string& name, void (*tick)(Level&)) {
     using Clock = std::chrono::steady_clock;
     double seconds[2] = {0, 0};  // off, on
     int ticks = 0;
     const bool same = std::getenv("THRONG_BENCH_SAME") != nullptr;
-    MeasureTicks<Twins>(state, [&](Twins& twins) {
+    MeasureTicks<Twins>(state, name, [&](Twins& twins) {
         // Over every four ticks each copy is profiled in two and goes first in two.
         const int profiled = ticks % 2, first = (ticks / 2) % 2;
         ++ticks;
@@ -130,12 +181,12 @@ void MeasureProfiling(benchmark::State& state, void (*tick)(Level&)) {
 }
 
 void BM_PipelineProfiled(benchmark::State& state) {
-    MeasureProfiling(state, [](Level& level) { level.controller->systems->Run(); });
+    MeasureProfiling(state, "PipelineProfiled", [](Level& level) { level.controller->systems->Run(); });
 }
 BENCHMARK(BM_PipelineProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 void BM_FrameProfiled(benchmark::State& state) {
-    MeasureProfiling(state, [](Level& level) { level.engine.Frame(kDt); });
+    MeasureProfiling(state, "FrameProfiled", [](Level& level) { level.engine.Frame(kDt); });
 }
 BENCHMARK(BM_FrameProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
