@@ -190,4 +190,32 @@ void BM_FrameProfiled(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
+// Where a whole frame's time goes, as the engine's profiler tells it (the
+// `--profile` block of the headless summary): "engine" is the share of the
+// frame outside the pipeline's systems, "systems" theirs, and one counter per
+// frame step (its share of the frame, "updates" including the systems').
+void BM_FrameShares(benchmark::State& state) {
+    Level* timed = nullptr;
+    MeasureTicks<Level>(state, "FrameShares", [&](Level& level) {
+        if (timed != &level) {
+            timed = &level;
+            level.engine.profiler.Enable(true);
+            level.engine.profiler.Reset();
+        }
+        level.engine.Frame(kDt);
+    });
+    if (!timed) return;
+    const Profiler& profiler = timed->engine.profiler;
+    double systems = 0;
+    for (const ProfileZone& z : profiler.Zones()) {
+        if (z.group == ProfileGroup::System)
+            systems += profiler.Share(z);
+        else
+            state.counters[z.name] = profiler.Share(z);
+    }
+    state.counters["systems"] = systems;
+    state.counters["engine"] = 1 - systems;
+}
+BENCHMARK(BM_FrameShares)->Arg(1000)->Arg(20000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+
 }  // namespace
