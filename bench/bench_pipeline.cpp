@@ -18,6 +18,9 @@
 // resident size while the level was built and played, over its units;
 // "level_B_per_unit" the same less what was resident before the level was built.
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -88,8 +91,14 @@ double ResidentBytes(const std::string& field) {
     return 0;
 }
 
-// Starts the peak over again from what is resident now (Linux; elsewhere the peak stays the process's).
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Hands freed memory back and starts the peak over from what is resident then
+// (Linux; elsewhere the peak stays the process's).
+void ResetPeakResident() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Runs `tick` kTicks times on a freshly built level (or pair of them), then builds the next.
 // `family` names the benchmark for the comparison with its run at 1,000 units.
