@@ -205,25 +205,21 @@ BENCHMARK(BM_FrameProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks
 // frame step (its share of the frame, "updates" including the systems').
 void BM_FrameShares(benchmark::State& state) {
     Level* timed = nullptr;
+    std::map<std::string, double> shares;  // after the latest frame: the level is gone by the end
     MeasureTicks<Level>(state, "FrameShares", [&](Level& level) {
+        Profiler& profiler = level.engine.profiler;
         if (timed != &level) {
             timed = &level;
-            level.engine.profiler.Enable(true);
-            level.engine.profiler.Reset();
+            profiler.Enable(true);
+            profiler.Reset();
         }
         level.engine.Frame(kDt);
+        shares.clear();
+        for (const ProfileZone& z : profiler.Zones())
+            shares[z.group == ProfileGroup::System ? "systems" : z.name] += profiler.Share(z);
     });
-    if (!timed) return;
-    const Profiler& profiler = timed->engine.profiler;
-    double systems = 0;
-    for (const ProfileZone& z : profiler.Zones()) {
-        if (z.group == ProfileGroup::System)
-            systems += profiler.Share(z);
-        else
-            state.counters[z.name] = profiler.Share(z);
-    }
-    state.counters["systems"] = systems;
-    state.counters["engine"] = 1 - systems;
+    for (const auto& [name, share] : shares) state.counters[name] = share;
+    state.counters["engine"] = 1 - shares["systems"];
 }
 BENCHMARK(BM_FrameShares)->Arg(1000)->Arg(20000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
