@@ -348,11 +348,7 @@ void Engine::NoteCreated(ObjectRef ref) { unclocked_.push_back(ref); }
 
 void Engine::NoteNewParts(ObjectRef ref) {
     if (!scene.Exists(ref) || scene.Get(ref).isTemplate) return;
-    // Rare: a plain look through both lists keeps each object in them once.
-    const auto listed = [&](const std::vector<ObjectRef>& list) {
-        return std::find(list.begin(), list.end(), ref) != list.end();
-    };
-    if (!listed(clocked_) && !listed(unclocked_)) unclocked_.push_back(ref);
+    announced_.push_back(ref);
     physics_->Watch(ref);
 }
 
@@ -411,28 +407,79 @@ void Engine::Frame(float deltaSeconds) {
     laps.EndFrame();
 }
 
+namespace {
+
+void AdvanceEffect(ParticleEffect& effect, bool active, float dt) {
+    // Like a freshly shown object, a boost mark that is switched on plays
+    // from its start; before any Start, so a behaviour may stop it there.
+    if (active && !effect.awake && effect.playOnStart)
+        effect.Play();
+    else if (active && effect.playing)
+        effect.time += dt;
+    effect.awake = active;
+}
+
+}  // namespace
+
 void Engine::AdvanceClocks() {
-    for (ObjectRef ref : unclocked_)
-        if (scene.Exists(ref) && (scene.Get(ref).animator || scene.Get(ref).particles)) clocked_.push_back(ref);
-    unclocked_.clear();
-    // Each object's clocks are its own: the order of this pass changes nothing.
     const float dt = time.deltaTime;
-    std::erase_if(clocked_, [&](ObjectRef ref) {
+    if (clockSearch == ClockSearch::EveryObject) {
+        unclocked_.clear();
+        announced_.clear();
+        scene.TakeActivityChanges();
+        scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
+            if (o.isTemplate) return;
+            if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
+            if (o.particles) AdvanceEffect(*o.particles, scene.ActiveInHierarchy(ref), dt);
+        });
+        return;
+    }
+    // Which effects to look at: the new, the announced, those below anything
+    // switched or moved, and those awake. Each object's clocks are its own, so
+    // the order changes nothing.
+    ++clockPass_;
+    effectsToLook_.clear();
+    const auto lookAt = [&](ObjectRef ref) {
+        if (effectLooked_.size() <= ref.index) effectLooked_.resize(ref.index + 1);
+        if (effectLooked_[ref.index] == clockPass_) return;
+        effectLooked_[ref.index] = clockPass_;
+        effectsToLook_.push_back(ref);
+    };
+    for (ObjectRef ref : unclocked_) {
+        if (!scene.Exists(ref)) continue;
+        if (scene.Get(ref).animator) animated_.push_back(ref);
+        if (scene.Get(ref).particles) lookAt(ref);
+    }
+    unclocked_.clear();
+    for (ObjectRef ref : announced_) {
+        if (!scene.Exists(ref)) continue;
+        if (scene.Get(ref).animator && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
+            animated_.push_back(ref);
+        if (scene.Get(ref).particles) lookAt(ref);
+    }
+    announced_.clear();
+    for (ObjectRef changed : scene.TakeActivityChanges()) {
+        if (!scene.Exists(changed) || scene.Get(changed).isTemplate) continue;
+        subtree_.clear();
+        scene.CollectSubtree(changed, subtree_);
+        for (ObjectRef ref : subtree_)
+            if (scene.Get(ref).particles) lookAt(ref);
+    }
+    for (ObjectRef ref : awakeEffects_) lookAt(ref);
+
+    std::erase_if(animated_, [&](ObjectRef ref) {
         if (!scene.Exists(ref)) return true;
-        SceneObject& o = scene.Get(ref);
-        if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
-        if (!o.particles) return false;
-        ParticleEffect& effect = *o.particles;
-        const bool active = scene.ActiveInHierarchy(ref);
-        // Like a freshly shown object, a boost mark that is switched on plays
-        // from its start; before any Start, so a behaviour may stop it there.
-        if (active && !effect.awake && effect.playOnStart)
-            effect.Play();
-        else if (active && effect.playing)
-            effect.time += dt;
-        effect.awake = active;
+        if (Animator* animator = scene.Get(ref).animator ? &*scene.Get(ref).animator : nullptr)
+            if (!animator->state.empty()) animator->stateTime += dt;
         return false;
     });
+    awakeEffects_.clear();
+    for (ObjectRef ref : effectsToLook_) {
+        if (!scene.Exists(ref) || !scene.Get(ref).particles) continue;
+        const bool active = scene.ActiveInHierarchy(ref);
+        AdvanceEffect(*scene.Get(ref).particles, active, dt);
+        if (active) awakeEffects_.push_back(ref);
+    }
 }
 
 void Engine::PlaceCanvasesIfNeeded(bool force) {

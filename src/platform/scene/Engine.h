@@ -165,6 +165,12 @@ public:
     // later must be announced here, or it is not seen.
     void NoteNewParts(ObjectRef ref);
 
+    // How the clock pass (step 1) finds its work: lists kept as objects are
+    // made, switched and moved, or a walk over every object of the scene (the
+    // reference the lists must match).
+    enum class ClockSearch : std::uint8_t { Tracked, EveryObject };
+    ClockSearch clockSearch = ClockSearch::Tracked;
+
     // Hash of the scene's transforms; the game adds its entity world.
     void HashScene(StateHasher& h) const { scene.Hash(h); }
 
@@ -233,10 +239,18 @@ private:
     std::vector<BehaviourRef> updaters_;
     std::vector<BehaviourRef> fixedUpdaters_;
     bool behavioursGone_ = false;
-    // The objects with an animator or a particle effect, and the objects made
-    // (or announced) since the last clock pass, not yet looked at.
-    std::vector<ObjectRef> clocked_;
+    // The clock pass: the objects with an animator; those whose particle
+    // effect was active at its last look (an inactive one is looked at again
+    // only when something above it, or it, is switched or moved); the objects
+    // made, and those announced, since the last pass.
+    std::vector<ObjectRef> animated_;
+    std::vector<ObjectRef> awakeEffects_;
     std::vector<ObjectRef> unclocked_;
+    std::vector<ObjectRef> announced_;
+    std::vector<ObjectRef> effectsToLook_;     // scratch of the pass
+    std::vector<ObjectRef> subtree_;           // scratch of the pass
+    std::vector<std::uint64_t> effectLooked_;  // by object index: the pass that last looked at it
+    std::uint64_t clockPass_ = 0;
     std::vector<BehaviourRef> pendingStart_;
     std::vector<Delayed> delayed_;
     std::uint64_t delayedSequence_ = 0;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Handles.h"
@@ -107,10 +108,20 @@ public:
     // Path of child names, "Board/Row" below root.
     ObjectRef FindPath(ObjectRef root, std::string_view path) const;
 
-    // Activity.
-    void SetActive(ObjectRef ref, bool active) { Get(ref).activeSelf = active; }
+    // Activity. Set it here, never on the object itself: the engine's clock
+    // pass looks again only at what TakeActivityChanges names.
+    void SetActive(ObjectRef ref, bool active) {
+        SceneObject& o = Get(ref);
+        if (o.activeSelf == active) return;
+        o.activeSelf = active;
+        activityChanges_.push_back(ref);
+    }
     bool ActiveSelf(ObjectRef ref) const { return Get(ref).activeSelf; }
     bool ActiveInHierarchy(ObjectRef ref) const;
+    // The objects whose subtrees may have been shown or hidden since the last
+    // call (switched on or off, moved under another parent, left without one),
+    // in no useful order, repeats possible; the list starts over.
+    std::vector<ObjectRef> TakeActivityChanges() { return std::exchange(activityChanges_, {}); }
 
     // Transforms.
     Vec3 LocalPosition(ObjectRef ref) const { return Get(ref).localPosition; }
@@ -145,6 +156,7 @@ private:
 
     std::deque<SceneObject> objects_;  // index 0 unused
     std::vector<std::uint32_t> free_;
+    std::vector<ObjectRef> activityChanges_;
     std::size_t liveCount_ = 0;
     std::uint64_t nextSerial_ = 1;
 };
