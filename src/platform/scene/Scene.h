@@ -9,7 +9,7 @@
 // templates and the frame (Engine.h), or drawing (render/).
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -154,7 +154,25 @@ public:
 private:
     [[noreturn]] static void ThrowGone(ObjectRef ref);
 
-    std::deque<SceneObject> objects_;  // index 0 unused
+    // Objects in blocks allocated whole: addresses stay put, and objects made
+    // one after another (a unit and its parts) lie side by side in memory.
+    class ObjectStore {
+    public:
+        static constexpr std::size_t kBlock = 256;
+        std::size_t size() const { return size_; }
+        SceneObject& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+        const SceneObject& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+        void emplace_back() {
+            if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<SceneObject[]>(kBlock));
+            ++size_;
+        }
+
+    private:
+        std::vector<std::unique_ptr<SceneObject[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+
+    ObjectStore objects_;  // index 0 unused
     std::vector<std::uint32_t> free_;
     std::vector<ObjectRef> activityChanges_;
     std::size_t liveCount_ = 0;
