@@ -14,7 +14,7 @@
 //                  "per_unit" count both ticks)
 // "per_unit" is the time of one tick divided by the units placed at the start;
 // "vs_1k" is per_unit over that of the same benchmark at 1,000 units in the same
-// run (so 1.0 is a flat cost per unit). "peak_B_per_unit" is the process's peak
+// run, both in processor time (so 1.0 is a flat cost per unit). "peak_B_per_unit" is the process's peak
 // resident size while the level was built and played, over its units;
 // "level_B_per_unit" the same less what was resident before the level was built.
 #include <benchmark/benchmark.h>
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -91,6 +92,13 @@ double ResidentBytes(const std::string& field) {
     return 0;
 }
 
+// Processor time of this thread: a busy machine slows the wall clock's figures, not these.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Hands freed memory back and starts the peak over from what is resident then
 // (Linux; elsewhere the peak stays the process's).
 void ResetPeakResident() {
@@ -104,12 +112,11 @@ void ResetPeakResident() {
 // `family` names the benchmark for the comparison with its run at 1,000 units.
 template <class World, class Tick>
 void MeasureTicks(benchmark::State& state, const std::string& family, Tick tick) {
-    using Clock = std::chrono::steady_clock;
     std::unique_ptr<World> level;
     int ticks = kTicks;
     int units = 0;
     double before = 0;
-    double seconds = 0;  // in the ticks, as the time column counts them
+    double seconds = 0;  // of processor time in the ticks, as the CPU column counts them
     for (auto _ : state) {
         if (ticks == kTicks) {
             state.PauseTiming();
@@ -121,9 +128,9 @@ void MeasureTicks(benchmark::State& state, const std::string& family, Tick tick)
             ticks = 0;
             state.ResumeTiming();
         }
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         tick(*level);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += ThreadSeconds() - start;
         ++ticks;
     }
     const double peak = ResidentBytes("VmHWM");
