@@ -7,16 +7,20 @@
 //
 // BM_PipelineTick  the game controller's pipeline run alone
 // BM_Frame         a whole engine frame: contacts, behaviours, pipeline, delayed work
+// BM_FrameShares   a whole frame with the engine's profiler on: each frame
+//                  step's share of the frame, "systems" the pipeline's
+//                  systems', "engine" the rest
 // BM_PipelineProfiled, BM_FrameProfiled
 //                  the same match twice in lockstep, the engine's profiler on
 //                  in one of them each tick, in turns: "off_us" and "on_us"
-//                  are the mean ticks without and with it, "ratio" is on / off (the time column and
-//                  "per_unit" count both ticks)
+//                  are the mean ticks without and with it, "ratio" is on / off
+//                  (the time column and "per_unit" count both ticks)
 // "per_unit" is the time of one tick divided by the units placed at the start;
-// "vs_1k" is per_unit over that of the same benchmark at 1,000 units in the same
-// run, both in processor time (so 1.0 is a flat cost per unit). "peak_B_per_unit" is the process's peak
-// resident size while the level was built and played, over its units;
-// "level_B_per_unit" the same less what was resident before the level was built.
+// "vs_1k" is per_unit over that of the same benchmark at 1,000 units in the
+// same run, both in processor time (so 1.0 is a flat cost per unit).
+// "peak_B_per_unit" is the process's peak resident size while the level was
+// built and played, over its units; "level_B_per_unit" the same less what was
+// resident before the level was built.
 #include <benchmark/benchmark.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
