@@ -49,6 +49,10 @@ using namespace Platform;
 constexpr float kAreaPerUnit = 1.0f;  // square world units of arena per unit
 constexpr int kTicks = 120;           // two seconds at 60 frames per second
 constexpr float kDt = 1.0f / 60.0f;
+// The small levels play their two seconds this many times over (each built
+// anew): a tenth of a second alone is at the mercy of a busy machine, and the
+// ratios per unit are read against them.
+constexpr int kSmallRepeats = 5;
 
 struct Level {
     Engine engine;
@@ -154,20 +158,14 @@ void MeasureTicks(benchmark::State& state, const std::string& family, Tick tick)
 void BM_PipelineTick(benchmark::State& state) {
     MeasureTicks<Level>(state, "PipelineTick", [](Level& level) { level.controller->systems->Run(); });
 }
-BENCHMARK(BM_PipelineTick)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Iterations(kTicks)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineTick)->Arg(1000)->Arg(5000)->Iterations(kSmallRepeats* kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineTick)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State& state) {
     MeasureTicks<Level>(state, "Frame", [](Level& level) { level.engine.Frame(kDt); });
 }
-BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(kTicks)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Iterations(kSmallRepeats* kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 // What timing every step and system costs: two copies of the same match ticked
 // in lockstep, so each tick of one does exactly the work of the other's; in
