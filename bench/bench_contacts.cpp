@@ -3,7 +3,9 @@
 // capsules), neutral units standing about, and four long trigger walls at the
 // edges. The crowds walk and bounce off the walls, so contacts open and close.
 // The grid and the every-pair reference run on the same scenes; "per_collider"
-// is the step's time divided by the number of colliders.
+// is the step's time divided by the number of colliders. BM_ContactsInALevel
+// adds, as a level has, many objects without a collider (about 36 for each
+// collider: a unit's model parts, marks, labels), which a step must not pay for.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -90,8 +92,10 @@ struct Arena {
     }
 };
 
-void BM_Contacts(benchmark::State& state, BroadPhase broadPhase) {
+void MeasureSteps(benchmark::State& state, BroadPhase broadPhase, int plainPerCollider) {
     Arena arena(static_cast<int>(state.range(0)));
+    for (int i = 0; i < plainPerCollider * arena.colliders; ++i)
+        arena.engine.CreateObject(ObjectDesc{.name = "Part", .localPosition = {0, 0.5f, 0}});
     Physics& physics = arena.engine.physics();
     physics.broadPhase = broadPhase;
     physics.Step();
@@ -105,11 +109,16 @@ void BM_Contacts(benchmark::State& state, BroadPhase broadPhase) {
     state.counters["contacts"] = static_cast<double>(open) / static_cast<double>(state.iterations());
 }
 
+void BM_Contacts(benchmark::State& state, BroadPhase broadPhase) { MeasureSteps(state, broadPhase, 0); }
+
+void BM_ContactsInALevel(benchmark::State& state) { MeasureSteps(state, BroadPhase::Grid, 36); }
+
 BENCHMARK_CAPTURE(BM_Contacts, grid, BroadPhase::Grid)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Contacts, allpairs, BroadPhase::AllPairs)
     ->Arg(500)
     ->Arg(2000)
     ->Arg(8000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContactsInALevel)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

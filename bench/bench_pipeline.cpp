@@ -7,18 +7,33 @@
 //
 // BM_PipelineTick  the game controller's pipeline run alone
 // BM_Frame         a whole engine frame: contacts, behaviours, pipeline, delayed work
+// BM_FrameShares   a whole frame with the engine's profiler on: each frame
+//                  step's share of the frame, "systems" the pipeline's
+//                  systems', "engine" the rest
 // BM_PipelineProfiled, BM_FrameProfiled
 //                  the same match twice in lockstep, the engine's profiler on
 //                  in one of them each tick, in turns: "off_us" and "on_us"
-//                  are the mean ticks without and with it, "ratio" is on / off (the time column and
-//                  "per_unit" count both ticks)
-// "per_unit" is the time of one tick divided by the units placed at the start.
+//                  are the mean ticks without and with it, "ratio" is on / off
+//                  (the time column and "per_unit" count both ticks)
+// "per_unit" is the time of one tick divided by the units placed at the start;
+// "vs_1k" is per_unit over that of the same benchmark at 1,000 units in the
+// same run, both in processor time (so 1.0 is a flat cost per unit).
+// "peak_B_per_unit" is the process's peak resident size while the level was
+// built and played, over its units; "level_B_per_unit" the same less what was
+// resident before the level was built.
 #include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "ScaledLevel.h"
 #include "content/GameData.h"
@@ -34,6 +49,10 @@ using namespace Platform;
 constexpr float kAreaPerUnit = 1.0f;  // square world units of arena per unit
 constexpr int kTicks = 120;           // two seconds at 60 frames per second
 constexpr float kDt = 1.0f / 60.0f;
+// The small levels play their two seconds this many times over (each built
+// anew): a tenth of a second alone is at the mercy of a busy machine, and the
+// ratios per unit are read against them.
+constexpr int kSmallRepeats = 5;
 
 struct Level {
     Engine engine;
@@ -66,37 +85,87 @@ struct Twins {
     }
 };
 
+// Resident bytes of this process from /proc/self/status: "VmRSS" now, "VmHWM" the peak.
+double ResidentBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double kB = 0;
+    while (status >> key) {
+        if (key == field + ":") {
+            status >> kB;
+            return kB * 1024.0;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// Processor time of this thread: a busy machine slows the wall clock's figures, not these.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Hands freed memory back and starts the peak over from what is resident then
+// (Linux; elsewhere the peak stays the process's).
+void ResetPeakResident() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // Runs `tick` kTicks times on a freshly built level (or pair of them), then builds the next.
+// `family` names the benchmark for the comparison with its run at 1,000 units.
 template <class World, class Tick>
-void MeasureTicks(benchmark::State& state, Tick tick) {
+void MeasureTicks(benchmark::State& state, const std::string& family, Tick tick) {
     std::unique_ptr<World> level;
     int ticks = kTicks;
     int units = 0;
+    double before = 0;
+    double seconds = 0;  // of processor time in the ticks, as the CPU column counts them
     for (auto _ : state) {
         if (ticks == kTicks) {
             state.PauseTiming();
+            level.reset();
+            ResetPeakResident();
+            before = ResidentBytes("VmRSS");
             level = std::make_unique<World>(static_cast<int>(state.range(0)));
             units = level->units;
             ticks = 0;
             state.ResumeTiming();
         }
+        const double start = ThreadSeconds();
         tick(*level);
+        seconds += ThreadSeconds() - start;
         ++ticks;
     }
+    const double peak = ResidentBytes("VmHWM");
     state.counters["units"] = units;
     state.counters["per_unit"] =
         benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (units <= 0 || state.iterations() == 0) return;
+    state.counters["peak_B_per_unit"] = peak / units;
+    state.counters["level_B_per_unit"] = (peak - before) / units;
+    // The same benchmark at 1,000 units runs first in the run.
+    static std::map<std::string, double> perUnitAt1k;
+    const double perUnit = seconds / static_cast<double>(state.iterations()) / units;
+    if (state.range(0) == 1000) perUnitAt1k[family] = perUnit;
+    if (auto it = perUnitAt1k.find(family); it != perUnitAt1k.end()) state.counters["vs_1k"] = perUnit / it->second;
 }
 
 void BM_PipelineTick(benchmark::State& state) {
-    MeasureTicks<Level>(state, [](Level& level) { level.controller->systems->Run(); });
+    MeasureTicks<Level>(state, "PipelineTick", [](Level& level) { level.controller->systems->Run(); });
 }
-BENCHMARK(BM_PipelineTick)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineTick)->Arg(1000)->Arg(5000)->Iterations(kSmallRepeats* kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineTick)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State& state) {
-    MeasureTicks<Level>(state, [](Level& level) { level.engine.Frame(kDt); });
+    MeasureTicks<Level>(state, "Frame", [](Level& level) { level.engine.Frame(kDt); });
 }
-BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Iterations(kSmallRepeats* kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 // What timing every step and system costs: two copies of the same match ticked
 // in lockstep, so each tick of one does exactly the work of the other's; in
@@ -104,12 +173,12 @@ BENCHMARK(BM_Frame)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(
 // every two ticks, so neither copy's place in memory nor going first favours
 // one side. THRONG_BENCH_SAME set: neither is profiled, and the ratio shows
 // what is left of those biases.
-void MeasureProfiling(benchmark::State& state, void (*tick)(Level&)) {
+void MeasureProfiling(benchmark::State& state, const std::string& name, void (*tick)(Level&)) {
     using Clock = std::chrono::steady_clock;
     double seconds[2] = {0, 0};  // off, on
     int ticks = 0;
     const bool same = std::getenv("THRONG_BENCH_SAME") != nullptr;
-    MeasureTicks<Twins>(state, [&](Twins& twins) {
+    MeasureTicks<Twins>(state, name, [&](Twins& twins) {
         // Over every four ticks each copy is profiled in two and goes first in two.
         const int profiled = ticks % 2, first = (ticks / 2) % 2;
         ++ticks;
@@ -130,13 +199,37 @@ void MeasureProfiling(benchmark::State& state, void (*tick)(Level&)) {
 }
 
 void BM_PipelineProfiled(benchmark::State& state) {
-    MeasureProfiling(state, [](Level& level) { level.controller->systems->Run(); });
+    MeasureProfiling(state, "PipelineProfiled", [](Level& level) { level.controller->systems->Run(); });
 }
 BENCHMARK(BM_PipelineProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 void BM_FrameProfiled(benchmark::State& state) {
-    MeasureProfiling(state, [](Level& level) { level.engine.Frame(kDt); });
+    MeasureProfiling(state, "FrameProfiled", [](Level& level) { level.engine.Frame(kDt); });
 }
 BENCHMARK(BM_FrameProfiled)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+
+// Where a whole frame's time goes, as the engine's profiler tells it (the
+// `--profile` block of the headless summary): "engine" is the share of the
+// frame outside the pipeline's systems, "systems" theirs, and one counter per
+// frame step (its share of the frame, "updates" including the systems').
+void BM_FrameShares(benchmark::State& state) {
+    Level* timed = nullptr;
+    std::map<std::string, double> shares;  // after the latest frame: the level is gone by the end
+    MeasureTicks<Level>(state, "FrameShares", [&](Level& level) {
+        Profiler& profiler = level.engine.profiler;
+        if (timed != &level) {
+            timed = &level;
+            profiler.Enable(true);
+            profiler.Reset();
+        }
+        level.engine.Frame(kDt);
+        shares.clear();
+        for (const ProfileZone& z : profiler.Zones())
+            shares[z.group == ProfileGroup::System ? "systems" : z.name] += profiler.Share(z);
+    });
+    for (const auto& [name, share] : shares) state.counters[name] = share;
+    state.counters["engine"] = 1 - shares["systems"];
+}
+BENCHMARK(BM_FrameShares)->Arg(1000)->Arg(20000)->Arg(100000)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,12 +49,45 @@ Physics::Physics(Engine& engine, BroadPhase broadPhase) : broadPhase(broadPhase)
 Physics::~Physics() { engine_.RemoveCreationListener(listenerId_); }
 
 void Physics::Track(ObjectRef object) {
-    const std::uint64_t serial = engine_.scene.Get(object).serial;
-    // A creation listener that creates objects can announce a newer object
-    // before older ones of the same copy; note it and sort before the next walk.
-    if (!tracked_.empty() && serial < tracked_.back().serial) trackedSorted_ = false;
-    tracked_.push_back(Tracked{serial, object});
+    fresh_.push_back(Tracked{engine_.scene.Get(object).serial, object});
     ++trackedVersion_;
+}
+
+void Physics::Watch(ObjectRef object) {
+    if (engine_.scene.Exists(object) && !engine_.scene.Get(object).isTemplate) Track(object);
+}
+
+bool Physics::CarriesCollider(ObjectRef object) const {
+    const Scene& scene = engine_.scene;
+    return scene.Exists(object) && (scene.Get(object).capsule || scene.Get(object).sphere);
+}
+
+void Physics::TidyFresh() {
+    const auto bySerial = [](const Tracked& p, const Tracked& q) { return p.serial < q.serial; };
+    // A creation listener that creates objects can announce a newer object
+    // before older ones of the same copy.
+    if (!std::is_sorted(fresh_.begin(), fresh_.end(), bySerial)) std::sort(fresh_.begin(), fresh_.end(), bySerial);
+    fresh_.erase(std::unique(fresh_.begin(), fresh_.end(),
+                             [](const Tracked& p, const Tracked& q) { return p.serial == q.serial; }),
+                 fresh_.end());
+    // Only an object announced again can be registered already.
+    if (!fresh_.empty() && !registry_.empty() && fresh_.front().serial <= registry_.back().serial)
+        std::erase_if(fresh_, [&](const Tracked& t) {
+            return std::binary_search(registry_.begin(), registry_.end(), t, bySerial);
+        });
+}
+
+void Physics::Absorb() {
+    const Scene& scene = engine_.scene;
+    std::erase_if(registry_, [&](const Tracked& t) { return !scene.Exists(t.object); });
+    if (fresh_.empty()) return;
+    TidyFresh();
+    const auto old = static_cast<std::ptrdiff_t>(registry_.size());
+    for (const Tracked& t : fresh_)
+        if (CarriesCollider(t.object)) registry_.push_back(t);
+    fresh_.clear();
+    const auto bySerial = [](const Tracked& p, const Tracked& q) { return p.serial < q.serial; };
+    std::inplace_merge(registry_.begin(), registry_.begin() + old, registry_.end(), bySerial);
 }
 
 const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer) {
@@ -65,30 +98,30 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
     } else if (it->frame == engine_.time.frameCount + 1 && it->version == trackedVersion_) {
         return it->members;
     }
-    // Every cast of a frame would otherwise walk every object of the scene.
-    PruneTracked();
+    // Every cast of a frame would otherwise walk every collider of the scene.
+    // The announced objects are not looked at for good here: a part may still
+    // be given to one before the next fixed step.
     const Scene& scene = engine_.scene;
     it->members.clear();
-    for (const Tracked& t : tracked_)
-        if (scene.Get(t.object).layer == layer) it->members.push_back(t);
+    const auto onLayer = [&](const Tracked& t) { return scene.Exists(t.object) && scene.Get(t.object).layer == layer; };
+    if (colliderSearch == ColliderSearch::EveryObject) {
+        fresh_.clear();
+        for (ObjectRef ref : scene.Objects())
+            if (!scene.Get(ref).isTemplate && scene.Get(ref).layer == layer)
+                it->members.push_back(Tracked{scene.Get(ref).serial, ref});
+    } else {
+        TidyFresh();
+        for (const Tracked& t : registry_)
+            if (onLayer(t)) it->members.push_back(t);
+        const auto registered = static_cast<std::ptrdiff_t>(it->members.size());
+        for (const Tracked& t : fresh_)
+            if (onLayer(t) && CarriesCollider(t.object)) it->members.push_back(t);
+        std::inplace_merge(it->members.begin(), it->members.begin() + registered, it->members.end(),
+                           [](const Tracked& p, const Tracked& q) { return p.serial < q.serial; });
+    }
     it->frame = engine_.time.frameCount + 1;  // 0 stays "never built"
     it->version = trackedVersion_;
     return it->members;
-}
-
-void Physics::PruneTracked() {
-    const Scene& scene = engine_.scene;
-    std::erase_if(tracked_, [&](const Tracked& t) { return !scene.Exists(t.object); });
-    if (!trackedSorted_) {
-        std::sort(tracked_.begin(), tracked_.end(),
-                  [](const Tracked& p, const Tracked& q) { return p.serial < q.serial; });
-        trackedSorted_ = true;
-    }
-}
-
-void Physics::BeginPass() {
-    PruneTracked();
-    ++pass_;
 }
 
 const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
@@ -140,25 +173,31 @@ void Physics::ForEachLiveCollider(ObjectRef ref, Fn&& fn) {
     }
 }
 
+void Physics::GatherObject(std::uint64_t serial, ObjectRef ref) {
+    ForEachLiveCollider(ref, [&](ColliderKind kind, bool isTrigger, ObjectRef body, const WorldShape& shape) {
+        colliders_.push_back(Collider{ColliderId{serial, kind}, ref, body == ref ? ObjectRef{} : body,
+                                      body.IsNull() ? serial : engine_.scene.Get(body).serial, isTrigger, shape});
+    });
+}
+
 void Physics::Gather() {
-    BeginPass();
+    ++pass_;
     colliders_.clear();
     const Scene& scene = engine_.scene;
-    for (const Tracked& t : tracked_) {
-        ForEachLiveCollider(t.object, [&](ColliderKind kind, bool isTrigger, ObjectRef body, const WorldShape& shape) {
-            const SceneObject& o = scene.Get(t.object);
-            Collider c;
-            c.side.collider = ColliderId{t.serial, kind};
-            c.side.object = t.object;
-            c.side.body = body == t.object ? ObjectRef{} : body;
-            c.side.tag = o.tag;
-            c.side.layer = o.layer;
-            c.owner = body.IsNull() ? t.serial : scene.Get(body).serial;
-            c.isTrigger = isTrigger;
-            c.shape = shape;
-            colliders_.push_back(std::move(c));
-        });
+    if (colliderSearch == ColliderSearch::EveryObject) {
+        fresh_.clear();
+        for (ObjectRef ref : scene.Objects())
+            if (!scene.Get(ref).isTemplate) GatherObject(scene.Get(ref).serial, ref);
+        return;
     }
+    Absorb();
+    for (const Tracked& t : registry_) GatherObject(t.serial, t.object);
+}
+
+ContactSide Physics::SideOf(const Collider& c) const {
+    // Read as the step found it: no game code runs between the gathering and this.
+    const SceneObject& o = engine_.scene.Get(c.object);
+    return ContactSide{c.id, c.object, c.body, o.tag, o.layer};
 }
 
 bool Physics::Counts(const Collider& x, const Collider& y) const {
@@ -206,15 +245,15 @@ void Physics::Step() {
     next.reserve(overlaps_.size());
     std::size_t old = 0;
     for (const auto& [i, j] : overlaps_) {
-        const ColliderId& a = colliders_[i].side.collider;
-        const ColliderId& b = colliders_[j].side.collider;
+        const ColliderId& a = colliders_[i].id;
+        const ColliderId& b = colliders_[j].id;
         while (old < open_.size() && std::tie(open_[old].first.collider, open_[old].second.collider) < std::tie(a, b))
             ended.push_back(std::move(open_[old++]));
         if (old < open_.size() && SameColliders(open_[old], a, b)) {
             next.push_back(std::move(open_[old++]));
             continue;
         }
-        Contact c{colliders_[i].side, colliders_[j].side};
+        Contact c{SideOf(colliders_[i]), SideOf(colliders_[j])};
         started.push_back(c);
         next.push_back(std::move(c));
     }

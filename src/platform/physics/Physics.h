@@ -20,6 +20,17 @@
 // before the first callback, so callbacks may create, destroy, move, enable or
 // disable anything; the changes are seen by the next step.
 //
+// The colliders are kept in a registry rather than looked for over the whole
+// scene: a new object is looked at once, at the first pass after it was made
+// (a fixed step, or a cast's look-up of a layer), and joins the registry if it
+// carries a capsule or a sphere then, enabled or not; the registry drops
+// objects once they are gone. Whether a collider is enabled, its object
+// active, its owner, placement, tag and layer are read at each pass, so none
+// of these needs announcing; an object that gains a collider part after its
+// first pass must be (Engine::NoteNewParts). ColliderSearch::EveryObject
+// walks the whole scene at every pass instead: the reference the registry must
+// match.
+//
 // Use: nothing to set up: the engine makes one Physics, steps it from the first
 // fixed-step hook and delivers its contacts to behaviours (OnTriggerEnter and
 // OnTriggerExit); game code reaches it through engine.physics() for
@@ -77,6 +88,11 @@ enum class BroadPhase : std::uint8_t {
     AllPairs,  // every pair through the exact test: the reference the grid must match
 };
 
+enum class ColliderSearch : std::uint8_t {
+    Registry,
+    EveryObject,  // every object of the scene at every pass: the reference the registry must match
+};
+
 class Physics {
 public:
     explicit Physics(Engine& engine, BroadPhase broadPhase = BroadPhase::Grid);
@@ -100,7 +116,12 @@ public:
     // The contacts open after the last step, in delivery order.
     const std::vector<Contact>& OpenContacts() const { return open_; }
 
+    // The object's colliders are looked at again at the next pass, in case it
+    // gained one since it was first looked at (Engine::NoteNewParts calls this).
+    void Watch(ObjectRef object);
+
     BroadPhase broadPhase;
+    ColliderSearch colliderSearch = ColliderSearch::Registry;
 
 private:
     struct Tracked {
@@ -108,7 +129,9 @@ private:
         ObjectRef object;
     };
     struct Collider {
-        ContactSide side;
+        ColliderId id;
+        ObjectRef object;
+        ObjectRef body;       // the owning body when it is another object; else none
         std::uint64_t owner;  // serial of the owning body, or of the object itself
         bool isTrigger;
         WorldShape shape;
@@ -133,22 +156,28 @@ private:
     };
 
     void Track(ObjectRef object);
-    void PruneTracked();
+    // Sorts the announced objects by serial, without repeats or those already registered.
+    void TidyFresh();
+    // Registers the announced objects that carry a collider, forgets the
+    // others, and drops registered objects that are gone.
+    void Absorb();
+    bool CarriesCollider(ObjectRef object) const;
     const std::vector<Tracked>& MembersOf(const std::string& layer);
-    void BeginPass();
     const Placement& PlacementOf(ObjectRef ref);
     // fn(kind, isTrigger, body, shape) for each collider of the object in play, capsule first.
     template <class Fn>
     void ForEachLiveCollider(ObjectRef ref, Fn&& fn);
     void Gather();
+    void GatherObject(std::uint64_t serial, ObjectRef ref);
+    ContactSide SideOf(const Collider& c) const;
     void FindOverlaps();
     bool Counts(const Collider& x, const Collider& y) const;
 
     Engine& engine_;
     int listenerId_ = 0;
-    std::vector<Tracked> tracked_;  // every scene object that may carry a collider, by serial
-    bool trackedSorted_ = true;
-    std::uint64_t trackedVersion_ = 0;   // bumped when an object is tracked
+    std::vector<Tracked> registry_;      // the objects that carried a collider when looked at, by serial
+    std::vector<Tracked> fresh_;         // made or announced since, not yet looked at
+    std::uint64_t trackedVersion_ = 0;   // bumped when an object is announced
     std::vector<LayerMembers> layers_;   // the casts' layers, a handful
     std::vector<Placement> placements_;  // by object index, valid when stamped with pass_
     std::uint64_t pass_ = 0;

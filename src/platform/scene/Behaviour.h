@@ -9,6 +9,11 @@
 // interface's controls ("StartLevel", "SelectUnit" with an int), are listed by
 // each class in a static table; naming an operation that is not listed throws.
 //
+// The engine calls FixedUpdate and Update only on behaviours whose class has
+// its own (BehaviourOf finds out when it is compiled; a class made without it
+// is called for both), so the many behaviours that only hold data or answer
+// contacts cost nothing per frame.
+//
 // Use: derive from BehaviourOf<YourClass>, override the hooks you need, declare
 // THRONG_REFLECT for authored fields and a static Operations() table for named
 // operations; attach with Engine::AddBehaviour, or by name from authored data
@@ -16,12 +21,14 @@
 // hooks run (Engine.h) or where contacts and taps come from.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,6 +41,9 @@
 namespace Platform {
 
 class Engine;
+
+// The per-frame hooks a behaviour class has, as a set of bits.
+enum BehaviourHook : std::uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2 };
 
 // What an operation called by name takes: nothing, a bool or an int.
 using OperationArgument = std::variant<std::monostate, bool, int>;
@@ -63,6 +73,9 @@ public:
         (void)argument;
         ThrowUnknownOperation(name);
     }
+
+    // Which of FixedUpdate and Update the class has (BehaviourHook bits); the engine calls no other.
+    virtual std::uint8_t Hooks() const { return kHookFixedUpdate | kHookUpdate; }
 
     virtual void Start() {}
     virtual void FixedUpdate() {}
@@ -144,6 +157,14 @@ public:
     std::string_view ClassName() const override { return detail::ShortTypeName<Derived>(); }
     std::unique_ptr<Behaviour> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A hook the class (or a base below Behaviour) declares names a member of
+    // that class; one it does not declare names Behaviour's empty one.
+    std::uint8_t Hooks() const override {
+        using Empty = void (Behaviour::*)();
+        constexpr bool fixed = !std::is_same_v<decltype(&Derived::FixedUpdate), Empty>;
+        constexpr bool update = !std::is_same_v<decltype(&Derived::Update), Empty>;
+        return (fixed ? kHookFixedUpdate : 0) | (update ? kHookUpdate : 0);
     }
     void VisitFields(FieldVisitor& visitor) override {
         Base::VisitFields(visitor);

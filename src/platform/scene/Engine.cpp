@@ -109,8 +109,10 @@ Engine::~Engine() {
 ObjectRef Engine::CreateObject(const ObjectDesc& desc) {
     const bool isTemplate = !desc.parent.IsNull() && scene.Get(desc.parent).isTemplate;
     ObjectRef ref = scene.Allocate(desc, isTemplate);
-    if (!isTemplate)
+    if (!isTemplate) {
+        NoteCreated(ref);
         for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_)) listener(ref);
+    }
     return ref;
 }
 
@@ -212,6 +214,8 @@ void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, cons
         }
     }
     for (ObjectRef ref : created)
+        if (scene.Exists(ref) && !scene.Get(ref).isTemplate) NoteCreated(ref);
+    for (ObjectRef ref : created)
         for (auto& [id, listener] : std::map<int, CreationListener>(creationListeners_))
             if (scene.Exists(ref)) listener(ref);
     // A new interface layer, or an anchored object, goes where the screen wants it straight away.
@@ -228,7 +232,9 @@ void Engine::Register(Behaviour& b, ObjectRef ref, std::uint32_t slot) {
     b.slot_ = slot;
     b.started_ = false;
     if (scene.Get(ref).isTemplate) return;
-    behaviours_.push_back(BehaviourEntry{BehaviourRef{ref, slot}, behaviourOrder_++});
+    const std::uint8_t hooks = b.Hooks();
+    if (hooks & kHookUpdate) updaters_.push_back(BehaviourRef{ref, slot});
+    if (hooks & kHookFixedUpdate) fixedUpdaters_.push_back(BehaviourRef{ref, slot});
     pendingStart_.push_back(BehaviourRef{ref, slot});
 }
 
@@ -250,7 +256,10 @@ Behaviour* Engine::Resolve(BehaviourRef ref) {
 void Engine::RemoveBehaviour(BehaviourRef ref) {
     if (!scene.Exists(ref.object)) return;
     auto& list = scene.Get(ref.object).behaviours;
-    if (ref.slot < list.size()) list[ref.slot].reset();
+    if (ref.slot < list.size() && list[ref.slot]) {
+        list[ref.slot].reset();
+        behavioursGone_ = true;
+    }
 }
 
 void Engine::Destroy(ObjectRef ref) {
@@ -335,6 +344,14 @@ int Engine::AddCreationListener(CreationListener listener) {
 
 void Engine::RemoveCreationListener(int id) { creationListeners_.erase(id); }
 
+void Engine::NoteCreated(ObjectRef ref) { unclocked_.push_back(ref); }
+
+void Engine::NoteNewParts(ObjectRef ref) {
+    if (!scene.Exists(ref) || scene.Get(ref).isTemplate) return;
+    announced_.push_back(ref);
+    physics_->Watch(ref);
+}
+
 void Engine::Frame(float deltaSeconds) {
     if (inFrame_) throw std::logic_error("Engine::Frame called from inside a frame");
     inFrame_ = true;
@@ -390,22 +407,79 @@ void Engine::Frame(float deltaSeconds) {
     laps.EndFrame();
 }
 
+namespace {
+
+void AdvanceEffect(ParticleEffect& effect, bool active, float dt) {
+    // Like a freshly shown object, a boost mark that is switched on plays
+    // from its start; before any Start, so a behaviour may stop it there.
+    if (active && !effect.awake && effect.playOnStart)
+        effect.Play();
+    else if (active && effect.playing)
+        effect.time += dt;
+    effect.awake = active;
+}
+
+}  // namespace
+
 void Engine::AdvanceClocks() {
     const float dt = time.deltaTime;
-    scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
-        if (o.isTemplate) return;
-        if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
-        if (!o.particles) return;
-        ParticleEffect& effect = *o.particles;
-        const bool active = scene.ActiveInHierarchy(ref);
-        // Like a freshly shown object, a boost mark that is switched on plays
-        // from its start; before any Start, so a behaviour may stop it there.
-        if (active && !effect.awake && effect.playOnStart)
-            effect.Play();
-        else if (active && effect.playing)
-            effect.time += dt;
-        effect.awake = active;
+    if (clockSearch == ClockSearch::EveryObject) {
+        unclocked_.clear();
+        announced_.clear();
+        scene.TakeActivityChanges();
+        scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
+            if (o.isTemplate) return;
+            if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
+            if (o.particles) AdvanceEffect(*o.particles, scene.ActiveInHierarchy(ref), dt);
+        });
+        return;
+    }
+    // Which effects to look at: the new, the announced, those below anything
+    // switched or moved, and those awake. Each object's clocks are its own, so
+    // the order changes nothing.
+    ++clockPass_;
+    effectsToLook_.clear();
+    const auto lookAt = [&](ObjectRef ref) {
+        if (effectLooked_.size() <= ref.index) effectLooked_.resize(ref.index + 1);
+        if (effectLooked_[ref.index] == clockPass_) return;
+        effectLooked_[ref.index] = clockPass_;
+        effectsToLook_.push_back(ref);
+    };
+    for (ObjectRef ref : unclocked_) {
+        if (!scene.Exists(ref)) continue;
+        if (scene.Get(ref).animator) animated_.push_back(ref);
+        if (scene.Get(ref).particles) lookAt(ref);
+    }
+    unclocked_.clear();
+    for (ObjectRef ref : announced_) {
+        if (!scene.Exists(ref)) continue;
+        if (scene.Get(ref).animator && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
+            animated_.push_back(ref);
+        if (scene.Get(ref).particles) lookAt(ref);
+    }
+    announced_.clear();
+    for (ObjectRef changed : scene.TakeActivityChanges()) {
+        if (!scene.Exists(changed) || scene.Get(changed).isTemplate) continue;
+        subtree_.clear();
+        scene.CollectSubtree(changed, subtree_);
+        for (ObjectRef ref : subtree_)
+            if (scene.Get(ref).particles) lookAt(ref);
+    }
+    for (ObjectRef ref : awakeEffects_) lookAt(ref);
+
+    std::erase_if(animated_, [&](ObjectRef ref) {
+        if (!scene.Exists(ref)) return true;
+        if (Animator* animator = scene.Get(ref).animator ? &*scene.Get(ref).animator : nullptr)
+            if (!animator->state.empty()) animator->stateTime += dt;
+        return false;
     });
+    awakeEffects_.clear();
+    for (ObjectRef ref : effectsToLook_) {
+        if (!scene.Exists(ref) || !scene.Get(ref).particles) continue;
+        const bool active = scene.ActiveInHierarchy(ref);
+        AdvanceEffect(*scene.Get(ref).particles, active, dt);
+        if (active) awakeEffects_.push_back(ref);
+    }
 }
 
 void Engine::PlaceCanvasesIfNeeded(bool force) {
@@ -433,10 +507,11 @@ void Engine::StartPending() {
 }
 
 template <class Fn>
-void Engine::ForEachBehaviour(Fn&& fn) {
-    const std::size_t count = behaviours_.size();
+void Engine::ForEachBehaviour(const std::vector<BehaviourRef>& list, Fn&& fn) {
+    // Behaviours made during the pass wait for the next (they have not started).
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        BehaviourRef ref = behaviours_[i].ref;
+        BehaviourRef ref = list[i];
         Behaviour* b = Resolve(ref);
         if (!b || !b->started_ || !b->enabled || !scene.ActiveInHierarchy(ref.object)) continue;
         fn(*b);
@@ -449,12 +524,12 @@ void Engine::RunFixedSteps() {
     while (step > 0 && fixedAccumulator_ >= step) {
         fixedAccumulator_ -= step;
         for (auto& hook : fixedStepHooks_) hook(time.fixedDeltaTime);
-        ForEachBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+        ForEachBehaviour(fixedUpdaters_, [](Behaviour& b) { b.FixedUpdate(); });
     }
 }
 
 void Engine::UpdateAll() {
-    ForEachBehaviour([](Behaviour& b) { b.Update(); });
+    ForEachBehaviour(updaters_, [](Behaviour& b) { b.Update(); });
 }
 
 void Engine::RunDelayed() {
@@ -500,7 +575,10 @@ void Engine::DestroyNow(const std::vector<ObjectRef>& roots) {
             }
         }
         for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-            if (scene.Exists(*it)) scene.Free(*it);
+            if (scene.Exists(*it)) {
+                if (!scene.Get(*it).behaviours.empty()) behavioursGone_ = true;
+                scene.Free(*it);
+            }
     }
 }
 
@@ -515,9 +593,11 @@ void Engine::UnloadScene() {
 }
 
 void Engine::CompactBehaviours() {
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [this](const BehaviourEntry& e) { return Resolve(e.ref) == nullptr; }),
-                      behaviours_.end());
+    if (!behavioursGone_) return;
+    behavioursGone_ = false;
+    const auto gone = [this](BehaviourRef ref) { return Resolve(ref) == nullptr; };
+    std::erase_if(updaters_, gone);
+    std::erase_if(fixedUpdaters_, gone);
 }
 
 }  // namespace Platform

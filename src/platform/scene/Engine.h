@@ -10,6 +10,7 @@
 //   3. fixed steps: as many 0.02 s steps as the accumulated time asks for; each
 //      runs the fixed-step hooks (contacts) and then every FixedUpdate
 //   4. every Update, in creation order (the game controller's pipeline run is one)
+//   (Steps 3 and 4 visit only the behaviours whose class has the hook: see Behaviour.h.)
 //   5. delayed invocations and delayed destructions that are due, by due time
 //   6. end-of-frame destruction: destruction hooks run, then objects are freed
 //   7. a pending scene load: unload everything not kept alive, build the scene
@@ -157,6 +158,19 @@ public:
     int AddCreationListener(CreationListener listener);
     void RemoveCreationListener(int id);
 
+    // The clocks (step 1) and the contacts look at a new object's animator,
+    // particle effect and colliders once, at their first pass after it was
+    // made (a copy of a template has its parts from the start; parts set on an
+    // object just made are in time). An object that gains one of these parts
+    // later must be announced here, or it is not seen.
+    void NoteNewParts(ObjectRef ref);
+
+    // How the clock pass (step 1) finds its work: lists kept as objects are
+    // made, switched and moved, or a walk over every object of the scene (the
+    // reference the lists must match).
+    enum class ClockSearch : std::uint8_t { Tracked, EveryObject };
+    ClockSearch clockSearch = ClockSearch::Tracked;
+
     // Hash of the scene's transforms; the game adds its entity world.
     void HashScene(StateHasher& h) const { scene.Hash(h); }
 
@@ -195,10 +209,6 @@ private:
         ObjectRef destroy;    // or a destruction
         std::string operation;
     };
-    struct BehaviourEntry {
-        BehaviourRef ref;
-        std::uint64_t order;
-    };
 
     ObjectRef CloneTree(ObjectRef source, ObjectRef parent, std::map<std::uint32_t, ObjectRef>& copies,
                         std::vector<ObjectRef>& created);
@@ -212,10 +222,11 @@ private:
     void DestroyNow(const std::vector<ObjectRef>& roots);
     void UnloadScene();
     void CompactBehaviours();
+    void NoteCreated(ObjectRef ref);
     void AdvanceClocks();
     void PlaceCanvasesIfNeeded(bool force);
     template <class Fn>
-    void ForEachBehaviour(Fn&& fn);
+    void ForEachBehaviour(const std::vector<BehaviourRef>& list, Fn&& fn);
 
     EngineServices services_;
     std::unique_ptr<ISettingsStore> ownSettings_;
@@ -225,7 +236,24 @@ private:
     RecordingAudio audio_;
 
     std::map<std::string, TemplateRef> templates_;
-    std::vector<BehaviourEntry> behaviours_;  // creation order
+    // The behaviours whose class has an Update, and those with a FixedUpdate,
+    // in creation order; entries whose behaviour is gone are dropped at the end
+    // of a frame in which some behaviour went.
+    std::vector<BehaviourRef> updaters_;
+    std::vector<BehaviourRef> fixedUpdaters_;
+    bool behavioursGone_ = false;
+    // The clock pass: the objects with an animator; those whose particle
+    // effect was active at its last look (an inactive one is looked at again
+    // only when something above it, or it, is switched or moved); the objects
+    // made, and those announced, since the last pass.
+    std::vector<ObjectRef> animated_;
+    std::vector<ObjectRef> awakeEffects_;
+    std::vector<ObjectRef> unclocked_;
+    std::vector<ObjectRef> announced_;
+    std::vector<ObjectRef> effectsToLook_;     // scratch of the pass
+    std::vector<ObjectRef> subtree_;           // scratch of the pass
+    std::vector<std::uint64_t> effectLooked_;  // by object index: the pass that last looked at it
+    std::uint64_t clockPass_ = 0;
     std::vector<BehaviourRef> pendingStart_;
     std::vector<Delayed> delayed_;
     std::uint64_t delayedSequence_ = 0;
@@ -241,7 +269,6 @@ private:
     Vec2 placedScreen_{0, 0};  // the screen the interface layers were last centred on
     bool inFrame_ = false;
     std::vector<int> stepZones_;  // the profiler's zone of each frame step, once a frame is timed
-    std::uint64_t behaviourOrder_ = 0;
     // Last, so it goes first: it unregisters its creation listener on the way out.
     std::unique_ptr<Physics> physics_;
 };

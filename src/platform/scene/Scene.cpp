@@ -56,7 +56,10 @@ void Scene::Free(ObjectRef ref) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), ref), siblings.end());
     }
     for (ObjectRef child : o.children)
-        if (Exists(child)) Get(child).parent = {};
+        if (Exists(child)) {
+            Get(child).parent = {};
+            activityChanges_.push_back(child);
+        }
     const std::uint32_t generation = o.generation;
     o = SceneObject{};
     o.generation = generation;  // the next user of the slot bumps it
@@ -122,6 +125,7 @@ void Scene::SetParent(ObjectRef child, ObjectRef parent, bool keepWorldPose) {
     }
     c.parent = parent;
     if (!parent.IsNull()) Get(parent).children.push_back(child);
+    activityChanges_.push_back(child);
     if (keepWorldPose) {
         Vec3 parentScale = parent.IsNull() ? Vec3(1) : LossyScale(parent);
         c.localScale = worldScale / parentScale;

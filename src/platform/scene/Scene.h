@@ -9,9 +9,10 @@
 // templates and the frame (Engine.h), or drawing (render/).
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Handles.h"
@@ -107,10 +108,20 @@ public:
     // Path of child names, "Board/Row" below root.
     ObjectRef FindPath(ObjectRef root, std::string_view path) const;
 
-    // Activity.
-    void SetActive(ObjectRef ref, bool active) { Get(ref).activeSelf = active; }
+    // Activity. Set it here, never on the object itself: the engine's clock
+    // pass looks again only at what TakeActivityChanges names.
+    void SetActive(ObjectRef ref, bool active) {
+        SceneObject& o = Get(ref);
+        if (o.activeSelf == active) return;
+        o.activeSelf = active;
+        activityChanges_.push_back(ref);
+    }
     bool ActiveSelf(ObjectRef ref) const { return Get(ref).activeSelf; }
     bool ActiveInHierarchy(ObjectRef ref) const;
+    // The objects whose subtrees may have been shown or hidden since the last
+    // call (switched on or off, moved under another parent, left without one),
+    // in no useful order, repeats possible; the list starts over.
+    std::vector<ObjectRef> TakeActivityChanges() { return std::exchange(activityChanges_, {}); }
 
     // Transforms.
     Vec3 LocalPosition(ObjectRef ref) const { return Get(ref).localPosition; }
@@ -143,8 +154,27 @@ public:
 private:
     [[noreturn]] static void ThrowGone(ObjectRef ref);
 
-    std::deque<SceneObject> objects_;  // index 0 unused
+    // Objects in blocks allocated whole: addresses stay put, and objects made
+    // one after another (a unit and its parts) lie side by side in memory.
+    class ObjectStore {
+    public:
+        static constexpr std::size_t kBlock = 256;
+        std::size_t size() const { return size_; }
+        SceneObject& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+        const SceneObject& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+        void emplace_back() {
+            if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<SceneObject[]>(kBlock));
+            ++size_;
+        }
+
+    private:
+        std::vector<std::unique_ptr<SceneObject[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+
+    ObjectStore objects_;  // index 0 unused
     std::vector<std::uint32_t> free_;
+    std::vector<ObjectRef> activityChanges_;
     std::size_t liveCount_ = 0;
     std::uint64_t nextSerial_ = 1;
 };

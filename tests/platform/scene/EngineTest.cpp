@@ -43,6 +43,20 @@ public:
     }
 };
 
+// Per-frame hooks the engine must find: one declared by a base class, and a
+// class that has none (which must cost nothing, and change nothing).
+class LoggingBase : public Behaviour {
+public:
+    std::string label;
+    void FixedUpdate() override { gCalls.push_back(label + ":fixed"); }
+    void Update() override { gCalls.push_back(label + ":update"); }
+};
+class Inheritor : public BehaviourOf<Inheritor, LoggingBase> {};
+class Quiet : public BehaviourOf<Quiet> {
+public:
+    void OnDestroy() override { gCalls.push_back("quiet:destroy"); }
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { gCalls.clear(); }
@@ -80,6 +94,37 @@ TEST_F(EngineTest, StartComesBeforeFirstUpdateAndNewObjectsWaitAFrame) {
     gCalls.clear();
     engine.Frame(0.016f);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"child:start", "host:update", "child:update"}));
+}
+
+TEST_F(EngineTest, HooksRunInCreationOrderWhateverHooksTheNeighboursHave) {
+    ObjectRef first = Make("First");
+    AddProbe(first, "a");
+    engine.AddBehaviour<Quiet>(first);
+    ObjectRef second = Make("Second");
+    engine.AddBehaviour<Inheritor>(second).label = "b";
+    ObjectRef third = Make("Third", second);
+    engine.AddBehaviour<Quiet>(third);
+    AddProbe(third, "c");
+
+    engine.Frame(0.02f);  // one fixed step
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a:start", "c:start", "b:fixed", "a:update", "b:update", "c:update"}));
+    gCalls.clear();
+
+    // Gone in a frame: skipped at once, and the later ones keep their places.
+    engine.RemoveBehaviour(engine.GetBehaviour<Probe>(first)->self());
+    engine.Destroy(second);
+    engine.Frame(0.02f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"b:fixed", "b:update", "c:update", "quiet:destroy", "c:destroy"}));
+    gCalls.clear();
+    AddProbe(Make("Fourth"), "d");
+    engine.scene.SetActive(first, false);
+    AddProbe(first, "e");
+    engine.Frame(0.02f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"d:start", "d:update"}));
+    gCalls.clear();
+    engine.scene.SetActive(first, true);
+    engine.Frame(0.016f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"e:start", "d:update", "e:update"}));
 }
 
 TEST_F(EngineTest, InactiveObjectsNeitherStartNorUpdate) {
@@ -269,6 +314,18 @@ TEST_F(EngineTest, AnimationAndEffectClocksRunWithTheFrameWhileTheirObjectIsShow
     engine.scene.SetActive(unit, true);
     engine.Frame(0.05f);
     EXPECT_FLOAT_EQ(engine.scene.Get(mark).particles->time, 0);
+}
+
+TEST_F(EngineTest, AClockGivenToAnObjectLaterRunsOnceAnnounced) {
+    ObjectRef unit = engine.CreateObject({.name = "Unit"});
+    engine.Frame(0.05f);
+    engine.scene.Get(unit).animator = Animator{};
+    engine.scene.Get(unit).animator->Play("Jump");
+    engine.NoteNewParts(unit);
+    engine.NoteNewParts(unit);  // twice is once
+    engine.Frame(0.05f);
+    engine.Frame(0.05f);
+    EXPECT_NEAR(engine.scene.Get(unit).animator->stateTime, 0.1f, 1e-6f);
 }
 
 TEST_F(EngineTest, ProfilerTimesEveryFrameStepOnlyWhileOn) {
