@@ -2,7 +2,7 @@
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps web-deps fuzz-deps format-deps play test bench bench-web build release package web headless-web serve test-web fuzz format format-check clean
+.PHONY: deps web-deps fuzz-deps format-deps play test bench bench-web build release package web headless-web serve audit-web test-web fuzz format format-check clean
 
 deps:
 	./scripts/install-deps
@@ -87,6 +87,11 @@ bench-web: web-deps release
 PORT ?= 8000
 serve: web
 	./scripts/serve build/web --port $(PORT)
+
+# Lighthouse's scores of the browser build served compressed (pinned in
+# tools/audit; the report is left in build/web-audit).
+audit-web: web
+	./scripts/audit-web build/web
 
 # Plays the browser build in headless Chromium with a phone's touch screen;
 # the fixed-step matches are compared with the desktop build's headless runs.
