@@ -32,7 +32,7 @@ export async function serve(root = site) {
     // so that it is there whether or not the game's service worker answers first.
     if (pathname === '/blank') {
       res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
-      res.end('<!doctype html>');
+      res.end('<!doctype html><link rel="icon" href="data:,">');
       return;
     }
     let file = path.join(root, path.normalize(decodeURIComponent(pathname)));
