@@ -4,7 +4,9 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/CrashReport.h"
 #include "app/GameView.h"
@@ -77,6 +79,16 @@ int RunDesktop(const Options& options, std::ostream& err) {
         while (!window.ShouldClose() && !stopAsked) {
             window.PollEvents();
             if (window.TakeFunctionKey(3)) view.ToggleProfile(engine);
+            if (window.TakeFunctionKey(5)) {
+                // A designer's edit, tried at once: a bad one is shown and the game goes on as it was.
+                std::vector<std::string> errors;
+                if (host.ReloadData(errors)) {
+                    view.ClearNotice();
+                } else {
+                    for (const std::string& e : errors) err << e << "\n";
+                    view.ShowNotice("F5: the data has errors; still playing the data read before", errors);
+                }
+            }
             const Vec2 framebuffer = window.FramebufferSize();
             // Minimised, nobody sees the game: no frames until it is back.
             host.SetVisible(!window.Iconified() && framebuffer.x >= 1 && framebuffer.y >= 1);

@@ -1,5 +1,6 @@
 #include "app/GameView.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -36,9 +37,41 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
     built_ = true;
     list_.ui.resize(sceneQuads_);
     profile_.Update(engine, renderer_->LastFrame());
+    float top = engine.screen.y - 24;
     if (profile_.Shown())
-        Render::AddTextPanel(*font_, profile_.Rows(), {.topLeft = Vec2(24, engine.screen.y - 24)}, list_);
+        top -= Render::AddTextPanel(*font_, profile_.Rows(), {.topLeft = Vec2(24, top)}, list_).y + 16;
+    if (!notice_.empty()) {
+        // Wrapped at spaces to the screen's width, by the font's typical advance.
+        constexpr float kNoticePixels = 28;
+        const float room = engine.screen.x - 48 - 2 * 16;
+        const auto fits = static_cast<std::size_t>(std::max(16.0f, room / (0.56f * kNoticePixels)));
+        std::vector<Render::PanelRow> rows;
+        for (const Render::PanelRow& row : notice_) {
+            std::string rest = row.label;
+            bool first = true;
+            while (!rest.empty()) {
+                std::size_t cut = rest.size();
+                if (cut > fits) {
+                    cut = rest.rfind(' ', fits);
+                    if (cut == std::string::npos || cut == 0) cut = fits;
+                    while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80)
+                        --cut;  // whole characters
+                }
+                rows.push_back({.label = (first ? "" : "    ") + rest.substr(0, cut), .heading = row.heading});
+                rest.erase(0, cut);
+                if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+                first = false;
+            }
+        }
+        Render::AddTextPanel(*font_, rows, {.topLeft = Vec2(24, top), .textPixels = kNoticePixels}, list_);
+    }
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+}
+
+void GameView::ShowNotice(std::string heading, std::vector<std::string> lines) {
+    notice_.clear();
+    notice_.push_back({.label = std::move(heading), .heading = true});
+    for (std::string& line : lines) notice_.push_back({.label = std::move(line)});
 }
 
 GameView::~GameView() {

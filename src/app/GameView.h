@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MatchPresenter.h"
 #include "app/ProfileReport.h"
@@ -12,6 +13,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
 #include "platform/render/FrameBuilder.h"
+#include "platform/render/TextPanel.h"
 #include "platform/scene/Engine.h"
 
 namespace App {
@@ -43,6 +45,11 @@ public:
     // makes from now on, or no longer; the engine's profiler runs while it shows.
     void ToggleProfile(Platform::Engine& engine) { profile_.Toggle(engine); }
     const ProfileOverlay& Profile() const { return profile_; }
+    // Lines shown in a box at the top of every picture until cleared (a data
+    // reload that found errors); a line too long for the screen is wrapped.
+    void ShowNotice(std::string heading, std::vector<std::string> lines);
+    void ClearNotice() { notice_.clear(); }
+    const std::vector<Platform::Render::PanelRow>& Notice() const { return notice_; }
 
     const Platform::Render::DrawList& LastList() const { return list_; }
     const Platform::Gl::RenderStats& LastStats() const { return renderer_->LastFrame(); }
@@ -54,6 +61,7 @@ private:
     Platform::Render::DrawList list_;
     MatchPresenter presenter_;
     ProfileOverlay profile_;
+    std::vector<Platform::Render::PanelRow> notice_;
     std::size_t sceneQuads_ = 0;             // of list_.ui, the scene's own; the overlay's follow
     Platform::Engine* following_ = nullptr;  // whose render hook looks at the match for us
     bool built_ = false;                     // list_ holds a picture

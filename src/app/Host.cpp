@@ -129,6 +129,39 @@ void Host::ApplyMute() {
     if (engine_) engine_->audio().SetMuted(AudioBus::Master, !visible_ || !focused_);
 }
 
+bool Host::ReloadData(std::vector<std::string>& errors) {
+    errors.clear();
+    Content::DataErrors found;
+    {
+        Engine check;
+        Content::GameData checked;
+        if (!ReadData(check, options_.dataDir, checked, found)) {
+            for (const auto& e : found) errors.push_back(e.ToString());
+            return false;
+        }
+    }
+    const bool inGame = engine_->ActiveScene() == Content::kGameScene;
+    engine_->UnloadEverything();
+    data_ = {};
+    // Checked a moment ago: only a file changed again since can fail here, and
+    // then no scene can be built until the next reload.
+    if (!ReadData(*engine_, options_.dataDir, data_, found)) {
+        for (const auto& e : found) errors.push_back(e.ToString());
+        return false;
+    }
+    Content::RegisterScenes(*engine_, data_);
+    if (soundStarted_) {
+        mixer_.StopAll();
+        for (const auto& [name, recipe] : data_.sounds.sounds) mixer_.AddSound(name, RenderSound(recipe));
+        for (const auto& [name, loop] : data_.sounds.music) mixer_.AddSound(name, RenderMusic(loop));
+    }
+    engine_->LoadSceneNow(Content::kMenuScene);
+    std::ostringstream unused;
+    if (inGame && !EnterScene("game", unused)) errors.push_back(unused.str());
+    engine_->log().Write("throng: the data in " + options_.dataDir + " was read again");
+    return errors.empty();
+}
+
 bool Host::EnterScene(const std::string& scene, std::ostream& err) {
     const std::string control(EntryControl(scene));
     if (control.empty()) return true;
@@ -217,11 +250,15 @@ bool SettingsFileUsable(const std::string& settingsFile, std::ostream& err) {
     return false;
 }
 
-bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
+bool ReadData(Engine& engine, const std::string& dataDir, Content::GameData& data, Content::DataErrors& errors) {
     BehaviourRegistry registry;
     Ecs::RegisterGameBehaviours(registry);
+    return Content::LoadGameData(engine, registry, dataDir, data, errors);
+}
+
+bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
     Content::DataErrors errors;
-    if (Content::LoadGameData(engine, registry, dataDir, data, errors)) return true;
+    if (ReadData(engine, dataDir, data, errors)) return true;
     for (const auto& e : errors) err << e.ToString() << "\n";
     err << "throng: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
         << " in the authored data; nothing was started\n";

@@ -158,6 +158,14 @@ public:
     const Platform::Mixer& mixer() const { return mixer_; }
     const Platform::AudioDevice* audioDevice() const { return device_.get(); }
 
+    // F5 in a window: the data folder read again. The whole of it is checked
+    // first, in an engine of its own: with any error nothing changes, the game
+    // goes on with the data it had, and `errors` gets every error (file:
+    // /pointer: reason). Otherwise everything is rebuilt from the new data (the
+    // sounds too, once they were made) and the scene that was showing starts
+    // again, the game through the menu's start control as a player reaches it.
+    bool ReloadData(std::vector<std::string>& errors);
+
     // Ends the recording at the state reached and writes it when asked to.
     // Returns 0, or 1 when it cannot be written (said on `err`).
     int Shutdown(std::ostream& err);
@@ -215,8 +223,11 @@ private:
 // before it opens, Init again.
 bool SettingsFileUsable(const std::string& settingsFile, std::ostream& err);
 
-// Loads the authored data with the game's behaviours into the engine; lists
-// every error on `err` and returns false when it cannot.
+// Loads the authored data with the game's behaviours into the engine; false,
+// with every problem in `errors`, when it cannot.
+bool ReadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data,
+              Content::DataErrors& errors);
+// ReadData, listing every error on `err` with a count.
 bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err);
 
 // The menu control a player taps to reach `scene` from the main screen:

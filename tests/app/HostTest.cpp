@@ -352,3 +352,64 @@ TEST_F(HostTest, SoundIsMutedWhileTheWindowHasNoFocusOrNobodySeesTheGame) {
         EXPECT_FALSE(heard->Muted(Platform::AudioBus::Music)) << step.name << ": the player's own setting";
     }
 }
+
+// F5 in a window: a bad edit is refused with its file and the game goes on
+// exactly as it was; a good one rebuilds everything and the scene that showed
+// starts again with the new data.
+TEST_F(HostTest, ReloadingTheDataRefusesABadEditAndRestartsTheSceneWithAGoodOne) {
+    const fs::path data = temp.Path() / "data";
+    fs::copy(THRONG_DEFAULT_DATA_DIR, data, fs::copy_options::recursive);
+    App::HostOptions options = Base();
+    options.dataDir = data.string();
+    Platform::MemorySettingsStore twinSettings;
+    App::HostOptions twinOptions = options;
+    twinOptions.settings = &twinSettings;
+    App::Host host, twin;  // the twin never reloads
+    for (App::Host* h : {&host, &twin}) {
+        ASSERT_EQ(h->Init(h == &host ? options : twinOptions, err), 0) << err.str();
+        ASSERT_TRUE(h->EnterScene("game", err)) << err.str();
+    }
+    const auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            for (App::Host* h : {&host, &twin}) h->Frame(kDt);
+    };
+    play(60);
+
+    const fs::path level = data / "levels" / "level_00.json";
+    const std::string authored = [&] {
+        std::ifstream in(level);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::ofstream(level) << "{";
+    std::vector<std::string> errors;
+    EXPECT_FALSE(host.ReloadData(errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("level_00.json"), std::string::npos) << errors.front();
+    play(60);
+    EXPECT_EQ(App::StateHash(host.engine()), App::StateHash(twin.engine())) << "a refused reload changes nothing";
+
+    // The good edit: the level as authored, and the first rival renamed.
+    std::ofstream(level) << authored;
+    const fs::path scene = data / "scenes" / "game.json";
+    std::string game = [&] {
+        std::ifstream in(scene);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    game.replace(game.find("\"Brutus\""), 8, "\"Bertha\"");
+    std::ofstream(scene) << game;
+    const std::vector<Platform::ObjectRef> before = host.engine().scene.Roots();
+    EXPECT_TRUE(host.ReloadData(errors));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    for (int i = 0; i < 30; ++i) host.Frame(kDt);
+    EXPECT_EQ(host.engine().ActiveScene(), Content::kGameScene);
+    const nlohmann::ordered_json summary = App::Summarise(host.engine(), 1, 0, 0);
+    const auto named = [&](const char* name) {
+        return std::any_of(summary["crowds"].begin(), summary["crowds"].end(),
+                           [&](const auto& crowd) { return crowd["name"] == name; });
+    };
+    EXPECT_TRUE(named("Bertha")) << summary["crowds"].dump();
+    EXPECT_FALSE(named("Brutus"));
+    EXPECT_TRUE(std::none_of(before.begin(), before.end(), [&](Platform::ObjectRef ref) {
+        return host.engine().scene.Exists(ref);
+    })) << "the scene was built again";
+}

@@ -129,6 +129,11 @@ void Mixer::PlayMusic(std::string_view music) {
 
 void Mixer::StopMusic() { music_ = -1; }
 
+void Mixer::StopAll() {
+    voices_.clear();
+    music_ = -1;
+}
+
 void Mixer::SetMuted(AudioBus bus, bool muted) { buses_[static_cast<int>(bus)].muted = muted; }
 
 void Mixer::SetListener(Vec3 position, Vec3 right) {

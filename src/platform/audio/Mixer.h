@@ -62,6 +62,8 @@ public:
     void Play(std::string_view sound, const SoundPlay& play = {}) override;
     void PlayMusic(std::string_view music) override;
     void StopMusic() override;
+    // Every voice and the music end at once: before the sounds are made anew.
+    void StopAll();
     void SetMuted(AudioBus bus, bool muted) override;
     void SetListener(Vec3 position, Vec3 right) override;
 

@@ -592,6 +592,30 @@ void Engine::UnloadScene() {
     DestroyQueued();
 }
 
+void Engine::UnloadEverything() {
+    if (inFrame_) throw std::logic_error("UnloadEverything inside a frame");
+    std::vector<ObjectRef> roots;
+    for (ObjectRef ref : scene.Objects()) {
+        const SceneObject& o = scene.Get(ref);
+        if (!o.isTemplate && o.parent.IsNull()) roots.push_back(ref);
+    }
+    DestroyNow(roots);
+    DestroyQueued();
+    // Template trees run no hooks (their behaviours never started): freed leaves first.
+    for (const auto& [name, root] : templates_) {
+        if (!scene.Exists(root.object)) continue;
+        std::vector<ObjectRef> tree;
+        scene.CollectSubtree(root.object, tree);
+        for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+            if (scene.Exists(*it)) scene.Free(*it);
+    }
+    templates_.clear();
+    activeScene_ = -1;
+    pendingScene_ = -1;
+    sceneAwaitingStart_ = false;
+    CompactBehaviours();
+}
+
 void Engine::CompactBehaviours() {
     if (!behavioursGone_) return;
     behavioursGone_ = false;

@@ -143,6 +143,11 @@ public:
     // Loads at once: for start-up, outside a frame.
     void LoadSceneNow(int index);
     int ActiveScene() const { return activeScene_; }
+    // Everything goes, outside a frame: every scene object (kept-alive ones too,
+    // through their destruction hooks) and every template, so authored data can
+    // be loaded anew into this engine. The scene builders stay registered; no
+    // scene is active until the next load.
+    void UnloadEverything();
     // True from a scene load at the end of a frame until the next frame has
     // started its behaviours: the scene stands as authored, without what its
     // Starts build (a level), so a window keeps the picture it shows instead.
