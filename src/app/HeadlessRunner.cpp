@@ -3,6 +3,8 @@
 #include <chrono>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -28,11 +30,19 @@ public:
         if (bar_ && total_ > 0) {
             const int width = 30;
             const int filled = static_cast<int>(std::min(1.0, t / total_) * width);
-            out_ << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << std::fixed
-                 << std::setprecision(1) << t << "/" << total_ << " s" << std::flush;
+            std::ostringstream line;
+            line << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << std::fixed
+                 << std::setprecision(1) << t << "/" << total_ << " s";
+            // Drawn again only when it reads differently: a write a frame is most of a
+            // short frame's time, and far more under Node, whose writes wait.
+            if (line.str() != drawn_) {
+                drawn_ = line.str();
+                out_ << drawn_ << std::flush;
+            }
         }
         if (t + 1e-9 >= nextLine_) {
             if (bar_) out_ << "\r\033[K";
+            drawn_.clear();
             out_ << "t=" << std::fixed << std::setprecision(1) << t << "s frame " << engine.time.frameCount
                  << " entities " << (world ? world->EntityCount() : 0) << " objects " << engine.scene.ObjectCount()
                  << ", " << DescribeMatch(engine, world) << "\n";
@@ -47,6 +57,7 @@ private:
     std::ostream& out_;
     double total_;
     bool bar_;
+    std::string drawn_;  // the bar as last drawn
     double nextLine_ = 10.0;
 };
 
