@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "content/GameData.h"
+#include "game/frame/ECSGameController.h"
 #include "game/frame/Providers.h"
 #include "platform/scene/Engine.h"
 #include "support/BundledGame.h"
@@ -39,5 +41,27 @@ inline ScaledLevel LoadScaledLevel(Platform::Engine& engine, int wanted, float a
     out.units = placed + values.playerUnitsCount;
     return out;
 }
+
+// A scaled level started as the menu starts one and played to its first
+// layout, with its game controller found: what the pipeline benchmarks time.
+struct PlayingLevel {
+    static constexpr float kDt = 1.0f / 60.0f;
+
+    Platform::Engine engine;
+    Ecs::ECSGameController* controller = nullptr;
+    int units = 0;
+
+    PlayingLevel(int wanted, float areaPerUnit) {
+        const ScaledLevel scaled = LoadScaledLevel(engine, wanted, areaPerUnit);
+        units = scaled.units;
+        engine.LoadSceneNow(Content::kMenuScene);
+        Content::StartLevel(engine, scaled.level);
+        for (int i = 0; i < 3; ++i) engine.Frame(kDt);  // scene change, start, first layout
+        for (Platform::ObjectRef ref : engine.scene.Objects())
+            if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) controller = c;
+        if (!controller || !controller->systems) throw std::runtime_error("the game scene did not start");
+        engine.time.deltaTime = kDt;
+    }
+};
 
 }  // namespace Bench

@@ -54,24 +54,8 @@ constexpr float kDt = 1.0f / 60.0f;
 // ratios per unit are read against them.
 constexpr int kSmallRepeats = 5;
 
-struct Level {
-    Engine engine;
-    Ecs::ECSGameController* controller = nullptr;
-    int units = 0;
-
-    explicit Level(int wanted) {
-        const Bench::ScaledLevel scaled = Bench::LoadScaledLevel(engine, wanted, kAreaPerUnit);
-        units = scaled.units;
-        TemplateRef level = scaled.level;
-
-        engine.LoadSceneNow(Content::kMenuScene);
-        Content::StartLevel(engine, level);
-        for (int i = 0; i < 3; ++i) engine.Frame(kDt);  // scene change, start, first layout
-        for (ObjectRef ref : engine.scene.Objects())
-            if (auto* c = engine.GetBehaviour<Ecs::ECSGameController>(ref)) controller = c;
-        if (!controller || !controller->systems) throw std::runtime_error("the game scene did not start");
-        engine.time.deltaTime = kDt;
-    }
+struct Level : Bench::PlayingLevel {
+    explicit Level(int wanted) : PlayingLevel(wanted, kAreaPerUnit) {}
 };
 
 // Two copies of the same match, to be ticked in lockstep.
