@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <iomanip>
+#include <cmath>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -30,19 +30,19 @@ public:
         if (bar_ && total_ > 0) {
             const int width = 30;
             const int filled = static_cast<int>(std::min(1.0, t / total_) * width);
-            std::ostringstream line;
-            line << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << std::fixed
-                 << std::setprecision(1) << t << "/" << total_ << " s";
-            // Drawn again only when it reads differently: a write a frame is most of a
-            // short frame's time, and far more under Node, whose writes wait.
-            if (line.str() != drawn_) {
-                drawn_ = line.str();
-                out_ << drawn_ << std::flush;
+            // Drawn again only when it reads differently (its time is in tenths): a write
+            // a frame is most of a short frame's time, and far more under Node, whose writes wait.
+            const long tenths = std::lround(t * 10);
+            if (filled != drawnFilled_ || tenths != drawnTenths_) {
+                drawnFilled_ = filled;
+                drawnTenths_ = tenths;
+                out_ << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << std::fixed
+                     << std::setprecision(1) << t << "/" << total_ << " s" << std::flush;
             }
         }
         if (t + 1e-9 >= nextLine_) {
             if (bar_) out_ << "\r\033[K";
-            drawn_.clear();
+            drawnFilled_ = -1;
             out_ << "t=" << std::fixed << std::setprecision(1) << t << "s frame " << engine.time.frameCount
                  << " entities " << (world ? world->EntityCount() : 0) << " objects " << engine.scene.ObjectCount()
                  << ", " << DescribeMatch(engine, world) << "\n";
@@ -57,7 +57,8 @@ private:
     std::ostream& out_;
     double total_;
     bool bar_;
-    std::string drawn_;  // the bar as last drawn
+    int drawnFilled_ = -1;  // the bar as last drawn
+    long drawnTenths_ = -1;
     double nextLine_ = 10.0;
 };
 
