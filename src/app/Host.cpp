@@ -88,8 +88,7 @@ void Host::StartSound() {
     if (!options_.sound || soundStarted_ || !engine_) return;
     soundStarted_ = true;
     const auto began = std::chrono::steady_clock::now();
-    for (const auto& [name, recipe] : data_.sounds.sounds) mixer_.AddSound(name, RenderSound(recipe));
-    for (const auto& [name, loop] : data_.sounds.music) mixer_.AddSound(name, RenderMusic(loop));
+    MakeSounds();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     // A loop asked for before its samples were there starts now.
     if (const auto* heard = dynamic_cast<const RecordingAudio*>(&engine_->audio()); heard && !heard->Music().empty())
@@ -107,6 +106,11 @@ void Host::StartSound() {
     else
         line << why << ", so no sound: the game plays on in silence";
     engine_->log().Write(line.str());
+}
+
+void Host::MakeSounds() {
+    for (const auto& [name, recipe] : data_.sounds.sounds) mixer_.AddSound(name, RenderSound(recipe));
+    for (const auto& [name, loop] : data_.sounds.music) mixer_.AddSound(name, RenderMusic(loop));
 }
 
 void Host::PumpSound() {
@@ -152,8 +156,7 @@ bool Host::ReloadData(std::vector<std::string>& errors) {
     Content::RegisterScenes(*engine_, data_);
     if (soundStarted_) {
         mixer_.StopAll();
-        for (const auto& [name, recipe] : data_.sounds.sounds) mixer_.AddSound(name, RenderSound(recipe));
-        for (const auto& [name, loop] : data_.sounds.music) mixer_.AddSound(name, RenderMusic(loop));
+        MakeSounds();
     }
     engine_->LoadSceneNow(Content::kMenuScene);
     std::ostringstream unused;

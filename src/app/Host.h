@@ -192,6 +192,7 @@ public:
 private:
     void Step(float dt);
     void ApplyMute();
+    void MakeSounds();  // every effect and loop of the data into the mixer
 
     HostOptions options_;
     std::unique_ptr<Platform::JsonSettingsStore> file_;
