@@ -3,15 +3,20 @@
 // A new build brings a new version: it is cached beside the old one while the
 // old one keeps serving, and takes over at the next load of the page (the old
 // files are then deleted), so a page never mixes files of two builds.
-// Written into the site by scripts/write-service-worker, which fills in the two names below.
+// Written into the site by scripts/publish-web, which fills in the two names below
+// (the files by their versioned names, throng.3f2a9c1e.wasm).
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = `throng-${VERSION}`;
 
+// A versioned name (throng.3f2a9c1e.wasm) says its contents: a copy the browser kept is right.
+const VERSIONED = /\.[0-9a-f]{8}\.[a-z]+$/;
+
 self.addEventListener('install', (event) => {
-  // 'no-cache' revalidates with the server, so a file the browser kept from an
-  // earlier build is never cached under this build's version.
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
+  // The page, the manifest and the like are revalidated with the server ('no-cache'),
+  // so a copy the browser kept from an earlier build is never cached under this build's version.
+  const requests = FILES.map((f) => new Request(f, { cache: VERSIONED.test(f) ? 'default' : 'no-cache' }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(requests)));
 });
 
 self.addEventListener('activate', (event) => {

@@ -15,6 +15,13 @@ export const repo = path.resolve(here, '..', '..');
 export const site = path.join(repo, 'build', 'web');
 export const artefacts = path.join(repo, 'build', 'web-test');
 
+// The name the build gave one of its files (throng.js -> throng.3f2a9c1e.js), from its files.json.
+export function built(name, root = site) {
+  const versioned = JSON.parse(fs.readFileSync(path.join(root, 'files.json'), 'utf8'))[name];
+  if (!versioned) throw new Error(`${root}/files.json names no ${name}`);
+  return versioned;
+}
+
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',

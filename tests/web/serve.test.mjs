@@ -1,6 +1,7 @@
 // The browser build as `make serve` sends it: each file compressed when the
-// browser accepts it, as it is otherwise, and the page still plays from it
-// with a nickname outside ASCII set in the cut-down font.
+// browser accepts it, as it is otherwise; the versioned files kept for good and
+// the rest revalidated; and the page still plays from it with a nickname
+// outside ASCII set in the cut-down font.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -9,11 +10,12 @@ import zlib from 'node:zlib';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  Fingers, artefacts, control, launchPhone, loadGame, player, serveCompressed, site, tapControl, waitFor, watchConsole,
+  Fingers, artefacts, built, control, launchPhone, loadGame, player, serveCompressed, site, tapControl, waitFor,
+  watchConsole,
 } from './phone.mjs';
 
-function get(url, acceptEncoding) {
-  const headers = acceptEncoding === undefined ? {} : { 'accept-encoding': acceptEncoding };
+function get(url, acceptEncoding, extra = {}) {
+  const headers = { ...(acceptEncoding === undefined ? {} : { 'accept-encoding': acceptEncoding }), ...extra };
   return new Promise((resolve, reject) => {
     http.get(url, { headers }, (res) => {
       const chunks = [];
@@ -31,8 +33,8 @@ describe('the build served compressed', () => {
   after(() => server?.close());
 
   it('sends each file as brotli, gzip or as it is, as the request allows, with its type', async () => {
-    const types = { 'index.html': /^text\/html/, 'throng.js': /^text\/javascript/, 'throng.wasm': /^application\/wasm$/,
-                    'throng.data': /^application\/octet-stream$/ };
+    const types = { 'index.html': /^text\/html/, [built('throng.js')]: /^text\/javascript/,
+                    [built('throng.wasm')]: /^application\/wasm$/, [built('throng.data')]: /^application\/octet-stream$/ };
     const cases = [
       ['gzip, deflate, br', 'br'], ['br;q=1.0, gzip;q=0.5', 'br'], ['gzip, br;q=0', 'gzip'], ['gzip', 'gzip'],
       ['*', 'br'], ['identity', 'none'], ['', 'none'], [undefined, 'none'], ['br;q=0, gzip;q=0', 'none'],
@@ -57,8 +59,49 @@ describe('the build served compressed', () => {
     const page = await get(server.url, 'gzip');
     assert.equal(page.headers['content-encoding'], 'gzip');
     assert.ok(zlib.gunzipSync(page.body).equals(fs.readFileSync(path.join(site, 'index.html'))));
-    for (const name of ['missing.js', 'throng.wasm.br', 'throng.js.gz', '../../CMakeLists.txt', '%2e%2e/%2e%2e/Makefile'])
-      assert.equal((await get(server.url + name, 'br')).status, 404, name);
+    // The plain names too: the build publishes only the versioned ones.
+    const missing = ['missing.js', `${built('throng.wasm')}.br`, `${built('throng.js')}.gz`, 'throng.js', 'throng.wasm',
+                     'throng.data', 'icon-192.png', '../../CMakeLists.txt', '%2e%2e/%2e%2e/Makefile'];
+    for (const name of missing) assert.equal((await get(server.url + name, 'br')).status, 404, name);
+  });
+
+  it('lets a browser keep a versioned file for good, and has it revalidate the rest, answering 304 when unchanged', async () => {
+    const forever = 'public, max-age=31536000, immutable';
+    const cases = [
+      [built('throng.js'), forever], [built('throng.wasm'), forever], [built('throng.data'), forever],
+      [built('icon-192.png'), forever], ['', 'no-cache'], ['index.html', 'no-cache'], ['sw.js', 'no-cache'],
+      ['manifest.webmanifest', 'no-cache'], ['files.json', 'no-cache'],
+    ];
+    for (const [name, cacheControl] of cases) {
+      for (const accept of ['br', 'gzip', undefined]) {
+        const what = `${name || '/'} with Accept-Encoding ${accept}`;
+        const first = await get(server.url + name, accept);
+        assert.equal(first.status, 200, what);
+        assert.equal(first.headers['cache-control'], cacheControl, what);
+        const { etag, 'last-modified': modified } = first.headers;
+        assert.match(etag ?? '', /^"[^"]+"$/, what);
+        assert.ok(modified, what);
+        const cases304 = [
+          [{ 'if-none-match': etag }, 304], [{ 'if-none-match': `"stale", W/${etag}` }, 304], [{ 'if-none-match': '*' }, 304],
+          [{ 'if-modified-since': modified }, 304], [{ 'if-none-match': '"stale"' }, 200],
+          // The tag decides when both are there.
+          [{ 'if-none-match': '"stale"', 'if-modified-since': modified }, 200],
+          [{ 'if-modified-since': new Date(Date.parse(modified) - 1000).toUTCString() }, 200],
+        ];
+        for (const [conditions, status] of cases304) {
+          const again = await get(server.url + name, accept, conditions);
+          const how = `${what}, ${JSON.stringify(conditions)}`;
+          assert.equal(again.status, status, how);
+          assert.equal(again.headers['cache-control'], cacheControl, how);
+          assert.equal(again.headers.etag, etag, how);
+          assert.equal(again.headers.vary, 'Accept-Encoding', how);
+          assert.ok(again.body.equals(status === 304 ? Buffer.alloc(0) : first.body), `${how}: the body`);
+        }
+      }
+      // Each coding is its own copy with its own tag, so a cache never takes one for the other.
+      const tags = await Promise.all(['br', 'gzip', undefined].map(async (a) => (await get(server.url + name, a)).headers.etag));
+      if (fs.existsSync(path.join(site, `${name || 'index.html'}.br`))) assert.equal(new Set(tags).size, 3, `${name || '/'}: ${tags}`);
+    }
   });
 
   it('plays in the browser from the compressed files, with a nickname set in the cut-down font', async () => {
@@ -72,7 +115,7 @@ describe('the build served compressed', () => {
       });
       const fingers = await Fingers.on(page);
       await loadGame(page, `${server.url}?seed=3`);
-      for (const file of ['/throng.js', '/throng.wasm', '/throng.data'])
+      for (const file of ['throng.js', 'throng.wasm', 'throng.data'].map((f) => `/${built(f)}`))
         assert.match(encodings[file] ?? 'not asked for', /^(br|gzip)$/, `${file} arrived as ${encodings[file]}`);
 
       // Eight letters from Latin Extended-A and Cyrillic: boxes here mean the font lost them.
