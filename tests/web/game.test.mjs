@@ -379,7 +379,7 @@ describe('A browser that cannot run the game', () => {
       const status = await page.locator('#status').textContent();
       assert.match(status, /too old for Throng.*WebAssembly exceptions/);
       await page.waitForTimeout(500);
-      assert.deepEqual(fetched.filter((p) => /throng\.(js|wasm|data)$/.test(p)), []);
+      assert.deepEqual(fetched.filter((p) => /throng\.([0-9a-f]{8}\.)?(js|wasm|data)$/.test(p)), []);
       assert.deepEqual(consoleLog.errors(), []);
     } finally {
       await browser.close();

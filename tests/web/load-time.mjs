@@ -61,7 +61,7 @@ try {
   for (let i = 0; i < runs; ++i) {
     const r = await once(server.url);
     times.push(r.menuMs);
-    const arrivals = r.files.filter((f) => /^(index\.html|throng\.(js|wasm|data))$/.test(f.name))
+    const arrivals = r.files.filter((f) => /^(index\.html|throng\.([0-9a-f]{8}\.)?(js|wasm|data))$/.test(f.name))
       .map((f) => `${f.name} ${(f.end / 1000).toFixed(2)} s (${r.encodings[f.name] ?? '?'})`).join(', ');
     console.log(`run ${i + 1}: first menu frame ${(r.menuMs / 1000).toFixed(2)} s; ${arrivals}`);
   }

@@ -6,7 +6,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { Fingers, artefacts, launchPhone, loadGame, serve, site, tapControl, waitFor, watchConsole } from './phone.mjs';
+import {
+  Fingers, artefacts, built, launchPhone, loadGame, serve, site, tapControl, waitFor, watchConsole,
+} from './phone.mjs';
 
 // Width and height from a PNG's header.
 function pngSize(bytes) {
@@ -80,6 +82,12 @@ describe('The installed web app', () => {
 
 describe('A new build of the installed web app', () => {
   it('replaces the old one whole at the next load, and the old files are deleted', async () => {
+    // What the page runs and what the worker keeps, by their paths on the server.
+    const script = (page) => page.evaluate(() => new URL(document.querySelector('script[src]').src).pathname);
+    const kept = (page) => page.evaluate(async () => {
+      const keys = await caches.keys();
+      return keys.length === 1 ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname) : keys;
+    });
     // A copy of the build, so the test can publish a "new" one over it.
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'throng-site-'));
     fs.cpSync(site, root, { recursive: true });
@@ -95,15 +103,28 @@ describe('A new build of the installed web app', () => {
       const [first] = await cached();
       assert.match(first, /^throng-[0-9a-f]{16}$/);
 
-      // The new build: another page and therefore another version.
+      const oldScript = `/${built('throng.js', root)}`;
+      assert.equal(await script(page), oldScript);
+
+      // The new build: another page and therefore another version, and another
+      // throng.js under its new name, the old one gone from the server as the build deletes it.
+      const newScript = '/throng.0123abcd.js';
+      fs.writeFileSync(path.join(root, newScript), `${fs.readFileSync(path.join(root, oldScript), 'utf8')}\n// new build\n`);
+      for (const copy of ['', '.gz', '.br']) fs.rmSync(path.join(root, oldScript + copy));
+      const rename = (text) => text.replaceAll(oldScript.slice(1), newScript.slice(1));
       const index = path.join(root, 'index.html');
-      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<meta name="build" content="new">\n<title>'));
+      fs.writeFileSync(index, rename(fs.readFileSync(index, 'utf8')).replace('<title>', '<meta name="build" content="new">\n<title>'));
       const worker = path.join(root, 'sw.js');
-      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const VERSION = '[0-9a-f]+'/, "const VERSION = '0123456789abcdef'"));
+      const newWorker = rename(fs.readFileSync(worker, 'utf8')).replace(/const VERSION = '[0-9a-f]+'/, "const VERSION = '0123456789abcdef'");
+      fs.writeFileSync(worker, newWorker);
+      const newFiles = JSON.parse(newWorker.match(/const FILES = (\[.*\]);/)[1]).map((f) => (f === './' ? '/' : `/${f}`));
+      assert.ok(newFiles.includes(newScript) && !newFiles.includes(oldScript));
 
       // This load finds the new worker, which caches the new build while the old one serves the old page.
+      // The old build plays whole, its throng.js from its own cache: the server has it no more.
       await loadGame(page, server.url);
       assert.equal(await marker(), null);
+      assert.equal(await script(page), oldScript);
       const waiting = () => page.evaluate(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting);
       for (const until = Date.now() + 120000; !(await waiting());) {
         assert.ok(Date.now() < until, 'the new build cached and waiting');
@@ -114,7 +135,10 @@ describe('A new build of the installed web app', () => {
       await page.waitForFunction(() => document.querySelector('meta[name=build]') !== null, null, { timeout: 30000 });
       await loadGame(page, server.url);
       assert.equal(await marker(), 'new');
+      assert.equal(await script(page), newScript);
       assert.deepEqual(await cached(), ['throng-0123456789abcdef']);
+      // The new cache holds the new build's files, exactly: none of the old names.
+      assert.deepEqual((await kept(page)).sort(), newFiles.sort());
       assert.deepEqual(consoleLog.errors(), []);
     } finally {
       await browser.close();
