@@ -61,7 +61,8 @@ format-check: format-deps
 web-deps: deps
 	./scripts/install-web-deps
 
-# The browser build in build/web: our page, throng.js, throng.wasm and the data.
+# The browser build in build/web: our page, throng.js, throng.wasm and the data,
+# under names with their contents' digest (build/web/files.json lists them).
 web: web-deps
 	NODE_PATH=/usr/share/nodejs cmake --preset web -DTHRONG_WERROR=$(WERROR)
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
