@@ -58,10 +58,21 @@ void LayerCasts::ReadMember(Member& m) {
     }
 }
 
-void LayerCasts::LinkAncestors(std::uint32_t member, std::vector<Link>& into) const {
+void LayerCasts::LinkAncestors(std::uint32_t member, std::vector<Link>& into) {
     const Scene& scene = physics_->engine_.scene;
-    for (ObjectRef at = members_[member].object; scene.Exists(at); at = scene.Get(at).parent)
+    for (ObjectRef at = members_[member].object; scene.Exists(at); at = scene.Get(at).parent) {
         into.push_back(Link{at.index, member});
+        if (linked_.size() <= at.index / 64) linked_.resize(at.index / 64 + 1, 0);
+        linked_[at.index / 64] |= std::uint64_t(1) << (at.index % 64);
+    }
+}
+
+void LayerCasts::LinkAll() {
+    links_.clear();
+    lateLinks_.clear();
+    std::fill(linked_.begin(), linked_.end(), 0);
+    for (std::uint32_t i = 0; i < members_.size(); ++i) LinkAncestors(i, links_);
+    linksSorted_ = false;
 }
 
 void LayerCasts::Read(const Aabb& firstSweep) {
@@ -75,10 +86,7 @@ void LayerCasts::Read(const Aabb& firstSweep) {
         members_.push_back(Member{.object = t.object});
         ReadMember(members_.back());
     }
-    links_.clear();
-    lateLinks_.clear();
-    for (std::uint32_t i = 0; i < members_.size(); ++i) LinkAncestors(i, links_);
-    std::sort(links_.begin(), links_.end());
+    LinkAll();
     // Cells about as wide as the casts' sweeps let one cast look in one to four cells.
     const float wish = std::max(firstSweep.max.x - firstSweep.min.x, firstSweep.max.z - firstSweep.min.z);
     Bin(std::isfinite(wish) && wish > 0 ? wish : 1.0f);
@@ -189,7 +197,12 @@ std::vector<Hit> LayerCasts::SphereCastAll(Vec3 origin, float radius, Vec3 direc
 }
 
 void LayerCasts::Changed(ObjectRef object) {
-    if (!read_) return;
+    if (!read_ || object.index / 64 >= linked_.size() || !(linked_[object.index / 64] >> (object.index % 64) & 1))
+        return;
+    if (!linksSorted_) {
+        std::sort(links_.begin(), links_.end());
+        linksSorted_ = true;
+    }
     const auto first = std::lower_bound(links_.begin(), links_.end(), Link{object.index, 0});
     const bool linked = first != links_.end() && first->object == object.index;
     const bool lateLinked =
@@ -215,10 +228,7 @@ void LayerCasts::Changed(ObjectRef object) {
         LinkAncestors(i, lateLinks_);
     }
     if (loose_.size() > kLooseLimit + members_.size() / 8 || lateLinks_.size() > kLooseLimit) {
-        links_.clear();
-        lateLinks_.clear();
-        for (std::uint32_t i = 0; i < members_.size(); ++i) LinkAncestors(i, links_);
-        std::sort(links_.begin(), links_.end());
+        LinkAll();
         Bin(cellSize_);
     }
 }

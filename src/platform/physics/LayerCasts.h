@@ -60,7 +60,8 @@ private:
     void Read(const Aabb& firstSweep);
     void ReadMember(Member& m);
     void Bin(float cellSize);
-    void LinkAncestors(std::uint32_t member, std::vector<Link>& into) const;
+    void LinkAncestors(std::uint32_t member, std::vector<Link>& into);
+    void LinkAll();
     std::uint32_t Column(float x) const;
     std::uint32_t Row(float z) const;
 
@@ -71,8 +72,10 @@ private:
     std::uint64_t version_ = 0;  // (Physics::trackedVersion_)
 
     std::vector<Member> members_;  // the layer's members, in creation order
-    std::vector<Link> links_;      // sorted
-    std::vector<Link> lateLinks_;  // ancestors found by Changed since, unsorted
+    std::vector<Link> links_;      // sorted once a change first needs them
+    bool linksSorted_ = false;
+    std::vector<std::uint64_t> linked_;  // a bit per object index in links_: most changes reach no member
+    std::vector<Link> lateLinks_;        // ancestors found by Changed since, unsorted
     std::vector<std::uint32_t> loose_;
     std::vector<std::uint32_t> wide_;  // members too big for the cells, tested at every cast
 
