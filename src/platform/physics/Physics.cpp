@@ -272,26 +272,39 @@ void Physics::Step() {
     for (const Contact& c : started) deliver(c, &Engine::DeliverTriggerEnter);
 }
 
-std::vector<Hit> Physics::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
-                                        const std::string& layer) {
+Physics::Sweep Physics::SweepOf(Vec3 origin, float radius, Vec3 direction, float distance) {
     if (!IsFinite(origin) || !IsFinite(direction) || !std::isfinite(radius) || !std::isfinite(distance) || radius < 0)
         throw std::invalid_argument("SphereCastAll needs a finite origin, direction and distance and a radius >= 0");
     const float length = glm::length(direction);
     const float travel = length > 0 ? std::max(0.0f, distance) : 0.0f;
     const Vec3 end = length > 0 ? origin + direction * (travel / length) : origin;
-    const WorldShape sweep{origin, end, radius};
+    return Sweep{WorldShape{origin, end, radius}, travel};
+}
 
-    const std::vector<Tracked>& members = MembersOf(layer);
-    ++pass_;
-    std::vector<Hit> hits;
+int Physics::CastShapes(ObjectRef ref, const std::string& layer, WorldShape (&out)[2]) {
     const Scene& scene = engine_.scene;
+    if (!scene.Exists(ref) || scene.Get(ref).layer != layer) return 0;
+    int count = 0;
+    ForEachLiveCollider(ref, [&](ColliderKind, bool, ObjectRef, const WorldShape& shape) { out[count++] = shape; });
+    return count;
+}
+
+Hit Physics::HitOn(const Sweep& sweep, ObjectRef object, const WorldShape& shape) {
+    const SweepContact touch = FirstContact(sweep.shape.a, sweep.shape.b, sweep.shape.radius, shape);
+    return Hit{object, touch.point, touch.fraction * sweep.travel};
+}
+
+std::vector<Hit> Physics::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float distance,
+                                        const std::string& layer) {
+    const Sweep sweep = SweepOf(origin, radius, direction, distance);
+    const std::vector<Tracked>& members = MembersOf(layer);
+    NewPass();
+    std::vector<Hit> hits;
+    WorldShape shapes[2];
     for (const Tracked& t : members) {
-        if (!scene.Exists(t.object) || scene.Get(t.object).layer != layer) continue;
-        ForEachLiveCollider(t.object, [&](ColliderKind, bool, ObjectRef, const WorldShape& shape) {
-            if (!ShapesOverlap(sweep, shape)) return;
-            const SweepContact touch = FirstContact(origin, end, radius, shape);
-            hits.push_back(Hit{t.object, touch.point, touch.fraction * travel});
-        });
+        const int count = CastShapes(t.object, layer, shapes);
+        for (int k = 0; k < count; ++k)
+            if (ShapesOverlap(sweep.shape, shapes[k])) hits.push_back(HitOn(sweep, t.object, shapes[k]));
     }
     return hits;
 }

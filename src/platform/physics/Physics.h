@@ -124,6 +124,8 @@ public:
     ColliderSearch colliderSearch = ColliderSearch::Registry;
 
 private:
+    friend class LayerCasts;
+
     struct Tracked {
         std::uint64_t serial;
         ObjectRef object;
@@ -154,6 +156,20 @@ private:
         std::uint64_t version = 0;
         std::vector<Tracked> members;  // by serial
     };
+
+    // The swept ball of a cast: from origin to end, travelling `travel`.
+    struct Sweep {
+        WorldShape shape;
+        float travel = 0;
+    };
+    static Sweep SweepOf(Vec3 origin, float radius, Vec3 direction, float distance);
+    // Starts a pass: placements are found again.
+    void NewPass() { ++pass_; }
+    // The live colliders of a cast's member (none unless it still exists on
+    // `layer`), capsule first, as they stand in this pass; how many.
+    int CastShapes(ObjectRef ref, const std::string& layer, WorldShape (&out)[2]);
+    // One hit on the shape a cast's sweep overlaps.
+    static Hit HitOn(const Sweep& sweep, ObjectRef object, const WorldShape& shape);
 
     void Track(ObjectRef object);
     // Sorts the announced objects by serial, without repeats or those already registered.

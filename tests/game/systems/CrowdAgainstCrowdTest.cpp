@@ -136,6 +136,27 @@ void Populate(TestSupport::TestWorld& w, std::uint64_t seed) {
     for (int k = r.Range(0, 6); k > 0; --k)
         w.Raise<UnitAddedEvent>(
             {.playerId = ids.empty() || Chance(r, 5) ? 99 : ids[std::size_t(r.Range(0, int(ids.size())))]});
+
+    // Neutrals for the small rivals to find: at, just inside and just outside
+    // the reach of a rival's sweep (its radius and theirs), several equally
+    // near, a few carried under a leader (so they go where it goes), hidden or going.
+    const float reach = 1 + 0.06f;
+    for (int k = Chance(r, 4) ? 0 : r.Range(1, 16); k > 0; --k) {
+        const std::size_t near = crowds.empty() ? 0 : std::size_t(r.Range(0, int(crowds.size())));
+        const bool carried = !crowds.empty() && Chance(r, 6) && scene.Exists(crowds[near].leader);
+        Vec3 offset(0);
+        offset[r.Range(0, 2) * 2] = Pick(
+            r, {reach, std::nextafter(reach, 0.0f), std::nextafter(reach, 2.0f), 0.5f, -0.5f, 0, r.Range(-2.0f, 2.0f)});
+        const Vec3 at = carried || crowds.empty() ? offset : places[near] + offset;
+        const ObjectRef neutral = w.engine.CreateObject({.name = "Neutral",
+                                                         .parent = carried ? crowds[near].leader : ObjectRef{},
+                                                         .localPosition = at,
+                                                         .tag = "Neutral",
+                                                         .layer = "Neutrals",
+                                                         .active = !Chance(r, 8)});
+        scene.Get(neutral).capsule = CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}};
+        if (Chance(r, 10)) w.engine.Destroy(neutral);
+    }
 }
 
 // What the world, the scene and the engine's services hold, as far as these rules write.

@@ -1,6 +1,5 @@
 #include "game/systems/movement/NewEnemyControllerSystem.h"
 
-#include "platform/physics/Physics.h"
 #include "game/systems/movement/CrowdHeading.h"
 #include "platform/scene/Engine.h"
 
@@ -30,6 +29,7 @@ void NewEnemyControllerSystem::Run() {
     Platform::Scene& scene = _engine->scene;
     const float dt = _engine->time.deltaTime;
     rivalsPlaced_ = false;
+    neutrals_.Start(_engine->physics(), "Neutrals");
     std::uint32_t order = 0;
     for (Entity rival : enemyFilter) {
         UnitParentComponent& crowd = _world->Get<UnitParentComponent>(rival);
@@ -48,6 +48,8 @@ void NewEnemyControllerSystem::Run() {
         if (at.z < -b || at.z > b || at.x > b || at.x < -b) crowd.time = 0;
         // Rivals deciding later in this run see this one where it now stands.
         if (rivalsPlaced_) rivals_.Move(order, scene.WorldPosition(leader));
+        // Moved and perhaps turned about: a neutral it carries would have gone with it.
+        neutrals_.Changed(leader);
         ++order;
     }
 }
@@ -80,8 +82,7 @@ void NewEnemyControllerSystem::Decide(UnitParentComponent& crowd, ObjectRef lead
             for (Entity player : playerFilter)
                 target = scene.WorldPosition(_world->Get<TransformComponent>(player).transform.object);
     } else {
-        const auto hits = _engine->physics().SphereCastAll(position, kNeutralCastRadius, Vec3(0, 1, 0),
-                                                           kNeutralCastDistance, "Neutrals");
+        const auto hits = neutrals_.SphereCastAll(position, kNeutralCastRadius, Vec3(0, 1, 0), kNeutralCastDistance);
         for (const Platform::Hit& hit : hits) {
             const Vec3 at = scene.WorldPosition(hit.object);
             const float distance = glm::distance(position, at);

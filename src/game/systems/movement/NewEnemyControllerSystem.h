@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ecs/EcsSystems.h"
+#include "platform/physics/LayerCasts.h"
 #include "game/components/Records.h"
 #include "game/systems/CrowdPlaces.h"
 #include "game/systems/movement/RivalGrid.h"
@@ -32,6 +33,9 @@ private:
     CrowdPlaces rivalPlaces_;
     RivalGrid rivals_;
     bool rivalsPlaced_ = false;  // in this run
+    // The neutrals' colliders, read at the run's first search for them; only
+    // the rivals' leaders move while it runs, and each is announced.
+    Platform::LayerCasts neutrals_;
 };
 
 }  // namespace Ecs
