@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/CrashReport.h"
 #include "app/MatchMeter.h"
 #include "app/MatchView.h"
@@ -15,11 +19,28 @@
 #include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 
+#ifdef __EMSCRIPTEN__
+// Under Node every standard stream reads as a terminal to the C library, even
+// a pipe; Node itself knows.
+EM_JS(int, throng_stderr_is_terminal, (),
+      { return typeof process != = "undefined" && process.stderr && process.stderr.isTTY ? 1 : 0; });
+#endif
+
 namespace App {
 
 using namespace Platform;
 
 namespace {
+
+// The bar is drawn only to a terminal: to a pipe or a file it would be a write
+// every tenth of a second of play for no one to see.
+bool ProgressIsSeen() {
+#ifdef __EMSCRIPTEN__
+    return throng_stderr_is_terminal() == 1;
+#else
+    return isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 class Progress {
 public:
@@ -100,7 +121,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
                                                                          : 60.0);
     const bool byFrames = options.frames.has_value();
     const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds * levels;
-    const bool tty = isatty(STDERR_FILENO) == 1;
+    const bool tty = ProgressIsSeen();
     Progress bar(progress, total, tty);
     progress << "throng: headless, seed " << options.seed << ", level " << storedBefore << ", "
              << (options.campaign > 0 ? std::to_string(levels) + " levels, " : std::string())
