@@ -22,8 +22,11 @@
 #ifdef __EMSCRIPTEN__
 // Under Node every standard stream reads as a terminal to the C library, even
 // a pipe; Node itself knows.
-EM_JS(int, throng_stderr_is_terminal, (),
-      { return typeof process != = "undefined" && process.stderr && process.stderr.isTTY ? 1 : 0; });
+// clang-format off
+EM_JS(int, throng_stderr_is_terminal, (), {
+    return typeof process !== "undefined" && process.stderr && process.stderr.isTTY ? 1 : 0;
+});
+// clang-format on
 #endif
 
 namespace App {
@@ -82,6 +85,20 @@ private:
     long drawnTenths_ = -1;
     double nextLine_ = 10.0;
 };
+
+// One frame of a match and what the runner reads after it; false once the
+// match has ended. Apart and never inlined: WebAssembly engines move a function
+// to optimised code only on a later call, so a loop body left in the one long
+// call that plays the whole match would stay in unoptimised code throughout.
+[[gnu::noinline]] bool PlayFrame(Host& host, float dt, double started, Progress& bar, MatchMeter& meter,
+                                 BehaviourRef& controller, EcsWorld*& world) {
+    Engine& engine = host.engine();
+    host.Frame(dt);
+    world = FindGameWorld(engine, controller);
+    bar.Update(engine, world);
+    if (world) meter.Add(SampleMatch(engine, *world, engine.time.time - started));
+    return MatchResult(engine, world) == "running";
+}
 
 // One level of a run, as the player lived it.
 struct LevelRun {
@@ -148,13 +165,8 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
         EcsWorld* world = nullptr;
         controller = {};
         meter = MatchMeter{};
-        while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline)) {
-            step();
-            world = FindGameWorld(engine, controller);
-            bar.Update(engine, world);
-            if (world) meter.Add(SampleMatch(engine, *world, engine.time.time - started));
-            if (MatchResult(engine, world) != "running") break;
-        }
+        while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline))
+            if (!PlayFrame(host, options.dt, started, bar, meter, controller, world)) break;
         run.result = MatchResult(engine, world);
         run.kills = PlayerKills(world);
         run.gameSeconds = engine.time.time - started;
