@@ -90,8 +90,8 @@ private:
 // match has ended. Apart and never inlined: WebAssembly engines move a function
 // to optimised code only on a later call, so a loop body left in the one long
 // call that plays the whole match would stay in unoptimised code throughout.
-[[gnu::noinline]] bool PlayFrame(Host& host, float dt, double started, Progress& bar, MatchMeter& meter,
-                                 BehaviourRef& controller, EcsWorld*& world) {
+bool PlayFrame(Host& host, float dt, double started, Progress& bar, MatchMeter& meter, BehaviourRef& controller,
+               EcsWorld*& world) {
     Engine& engine = host.engine();
     host.Frame(dt);
     world = FindGameWorld(engine, controller);
@@ -99,6 +99,10 @@ private:
     if (world) meter.Add(SampleMatch(engine, *world, engine.time.time - started));
     return MatchResult(engine, world) == "running";
 }
+
+// Called through this pointer: the WebAssembly linker's optimiser inlines every
+// function that has a single caller, whatever the compiler was told.
+bool (*volatile const playFrame)(Host&, float, double, Progress&, MatchMeter&, BehaviourRef&, EcsWorld*&) = PlayFrame;
 
 // One level of a run, as the player lived it.
 struct LevelRun {
@@ -166,7 +170,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
         controller = {};
         meter = MatchMeter{};
         while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline))
-            if (!PlayFrame(host, options.dt, started, bar, meter, controller, world)) break;
+            if (!playFrame(host, options.dt, started, bar, meter, controller, world)) break;
         run.result = MatchResult(engine, world);
         run.kills = PlayerKills(world);
         run.gameSeconds = engine.time.time - started;
