@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/CrashReport.h"
 #include "app/MatchMeter.h"
 #include "app/MatchView.h"
@@ -15,11 +19,31 @@
 #include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
 
+#ifdef __EMSCRIPTEN__
+// Under Node every standard stream reads as a terminal to the C library, even
+// a pipe; Node itself knows.
+// clang-format off
+EM_JS(int, throng_stderr_is_terminal, (), {
+    return typeof process !== "undefined" && process.stderr && process.stderr.isTTY ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace App {
 
 using namespace Platform;
 
 namespace {
+
+// The bar is drawn only to a terminal: to a pipe or a file it would be a write
+// every tenth of a second of play for no one to see.
+bool ProgressIsSeen() {
+#ifdef __EMSCRIPTEN__
+    return throng_stderr_is_terminal() == 1;
+#else
+    return isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 class Progress {
 public:
@@ -62,6 +86,24 @@ private:
     double nextLine_ = 10.0;
 };
 
+// One frame of a match and what the runner reads after it; false once the
+// match has ended. Apart and never inlined: WebAssembly engines move a function
+// to optimised code only on a later call, so a loop body left in the one long
+// call that plays the whole match would stay in unoptimised code throughout.
+bool PlayFrame(Host& host, float dt, double started, Progress& bar, MatchMeter& meter, BehaviourRef& controller,
+               EcsWorld*& world) {
+    Engine& engine = host.engine();
+    host.Frame(dt);
+    world = FindGameWorld(engine, controller);
+    bar.Update(engine, world);
+    if (world) meter.Add(SampleMatch(engine, *world, engine.time.time - started));
+    return MatchResult(engine, world) == "running";
+}
+
+// Called through this pointer: the WebAssembly linker's optimiser inlines every
+// function that has a single caller, whatever the compiler was told.
+bool (*volatile const playFrame)(Host&, float, double, Progress&, MatchMeter&, BehaviourRef&, EcsWorld*&) = PlayFrame;
+
 // One level of a run, as the player lived it.
 struct LevelRun {
     int storedLevel = 0;  // "CurrentLevel" when the level was started
@@ -100,7 +142,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
                                                                          : 60.0);
     const bool byFrames = options.frames.has_value();
     const double total = byFrames ? static_cast<double>(*options.frames) * options.dt : seconds * levels;
-    const bool tty = isatty(STDERR_FILENO) == 1;
+    const bool tty = ProgressIsSeen();
     Progress bar(progress, total, tty);
     progress << "throng: headless, seed " << options.seed << ", level " << storedBefore << ", "
              << (options.campaign > 0 ? std::to_string(levels) + " levels, " : std::string())
@@ -127,13 +169,8 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
         EcsWorld* world = nullptr;
         controller = {};
         meter = MatchMeter{};
-        while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline)) {
-            step();
-            world = FindGameWorld(engine, controller);
-            bar.Update(engine, world);
-            if (world) meter.Add(SampleMatch(engine, *world, engine.time.time - started));
-            if (MatchResult(engine, world) != "running") break;
-        }
+        while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline))
+            if (!playFrame(host, options.dt, started, bar, meter, controller, world)) break;
         run.result = MatchResult(engine, world);
         run.kills = PlayerKills(world);
         run.gameSeconds = engine.time.time - started;

@@ -112,16 +112,21 @@ MatchView ReadMatch(Engine& engine, EcsWorld& world, bool withPickups) {
         if (const auto* kills = world.TryGet<Ecs::PlayerKillsComponent>(e)) view.kills = kills->count;
     }
     if (!withPickups) return view;
-    for (ObjectRef ref : scene.Objects()) {
-        const SceneObject& object = scene.Get(ref);
-        if (object.isTemplate) continue;
-        const auto kind = KindOfTag(object.tag);
-        if (!kind || !Present(scene, ref)) continue;
+    // The pick-ups in creation order: the few tagged objects sorted, not the whole scene.
+    std::vector<std::pair<ObjectRef, PickupKind>> tagged;
+    scene.ForEachObject([&](ObjectRef ref, const SceneObject& object) {
+        if (object.isTemplate) return;
+        if (const auto kind = KindOfTag(object.tag)) tagged.emplace_back(ref, *kind);
+    });
+    std::sort(tagged.begin(), tagged.end(),
+              [&](const auto& a, const auto& b) { return scene.Get(a.first).serial < scene.Get(b.first).serial; });
+    for (const auto& [ref, kind] : tagged) {
+        if (!Present(scene, ref)) continue;
         PickupView p;
         p.object = ref;
-        p.kind = *kind;
+        p.kind = kind;
         p.position = scene.WorldPosition(ref);
-        if (*kind == PickupKind::ChangeType) {
+        if (kind == PickupKind::ChangeType) {
             // A change-type pick-up without its controller changes nothing.
             const auto* change = engine.GetBehaviour<Ecs::ChangeUnitTypeController>(ref);
             if (!change) continue;

@@ -85,6 +85,13 @@ namespace {
 
 json Pair(Vec2 v) { return json::array({v.x, v.y}); }
 
+// A float's bits: equal bits print alike (the WebAssembly library has no std::bit_cast).
+std::uint32_t Bits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
 MatchRecorder::MatchRecorder() = default;
@@ -106,6 +113,7 @@ void MatchRecorder::Begin(const Start& start) {
     if (start.levelOverride) header["levelOverride"] = *start.levelOverride;
     screen_ = start.screen;
     defaultDt_ = start.dt;
+    lastLine_.clear();
     Put(header);
 }
 
@@ -138,12 +146,25 @@ void MatchRecorder::Action(json action) {
 void MatchRecorder::Sampled(const PointerState& state) {
     if (!frameOpen_ || ended_) return;
     frameOpen_ = false;
+    ++frames_;
+    // Most frames repeat the last one (a finger held still, or none): building
+    // and printing the line again would cost more than the frame under Node.
+    const FrameKey key{state.downThisFrame, state.held, Bits(state.position.x), Bits(state.position.y), Bits(dt_)};
+    const bool plain = actions_.empty();
+    if (plain && key == lastKey_ && !lastLine_.empty()) {
+        PutText(lastLine_, false);
+        return;
+    }
     json line = {
         {"p", json::array({state.downThisFrame ? 1 : 0, state.held ? 1 : 0, state.position.x, state.position.y})}};
     if (dt_ != defaultDt_) line["dt"] = dt_;
-    if (!actions_.empty()) line["a"] = std::exchange(actions_, json::array());
-    ++frames_;
-    Put(line);
+    if (!plain) line["a"] = std::exchange(actions_, json::array());
+    std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    PutText(text, false);
+    if (plain) {
+        lastKey_ = key;
+        lastLine_ = std::move(text);
+    }
 }
 
 json MatchRecorder::EndLine(std::uint64_t stateHash) const {
@@ -172,11 +193,16 @@ void MatchRecorder::End(std::uint64_t stateHash) {
 }
 
 void MatchRecorder::Put(const json& line) {
+    const bool endLine = line.contains("end");
+    if (full_ && !endLine) return;
+    PutText(line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", endLine);
+}
+
+void MatchRecorder::PutText(const std::string& text, bool endLine) {
     // Room for the end line is kept, so a full recording still closes.
     constexpr std::size_t kEndRoom = 4096;
-    if (full_ && !line.contains("end")) return;
-    const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    if (!line.contains("end") && text_.Size() + text.size() + kEndRoom > kMaxReplayBytes) {
+    if (full_ && !endLine) return;
+    if (!endLine && text_.Size() + text.size() + kEndRoom > kMaxReplayBytes) {
         full_ = true;
         --frames_;
         return;

@@ -114,7 +114,16 @@ private:
     void Action(nlohmann::ordered_json action);
     void Sampled(const Platform::PointerState& state);
     void Put(const nlohmann::ordered_json& line);
+    void PutText(const std::string& text, bool endLine);
     nlohmann::ordered_json EndLine(std::uint64_t stateHash) const;
+
+    // What a frame's line is made of when it holds no actions; equal ones give
+    // equal lines, so a frame like the last is written from the kept text.
+    struct FrameKey {
+        bool down = false, held = false;
+        std::uint32_t x = 0, y = 0, dt = 0;  // the floats' bits
+        bool operator==(const FrameKey&) const = default;
+    };
 
     StableText text_;
     std::unique_ptr<RecordingPointer> pointer_;
@@ -126,6 +135,8 @@ private:
     bool full_ = false;
     bool ended_ = false;
     std::int64_t frames_ = 0;
+    FrameKey lastKey_;
+    std::string lastLine_;  // the last frame line without actions, "" before one
 };
 
 // The recorder a crash report writes out, if any (set by the runners).

@@ -142,6 +142,12 @@ std::optional<std::string> ReadDataFile(const fs::path& dataDir, const fs::path&
         reason = "the data directory cannot be opened: " + ec.message();
         return std::nullopt;
     }
+    return ReadDataFile(dataDir, root, relative, maxBytes, reason);
+}
+
+std::optional<std::string> ReadDataFile(const fs::path& dataDir, const fs::path& root, const fs::path& relative,
+                                        std::size_t maxBytes, std::string& reason) {
+    std::error_code ec;
     // Where a link leads is what counts; the file opened is that target, named without links.
     const fs::path target = fs::canonical(dataDir / relative, ec);
     if (ec) {

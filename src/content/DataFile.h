@@ -23,6 +23,11 @@ inline constexpr int kMaxJsonDepth = 100;  // arrays and objects inside each oth
 // way that can block), and a file larger than maxBytes.
 std::optional<std::string> ReadDataFile(const std::filesystem::path& dataDir, const std::filesystem::path& relative,
                                         std::size_t maxBytes, std::string& reason);
+// The same with the data directory's canonical path given, for a reader of many
+// files: each resolution of a path is a system call per part of it.
+std::optional<std::string> ReadDataFile(const std::filesystem::path& dataDir, const std::filesystem::path& canonicalDir,
+                                        const std::filesystem::path& relative, std::size_t maxBytes,
+                                        std::string& reason);
 
 // Parses a whole JSON text. Errors go to `errors` under `file`: a syntax error
 // (no pointer; the reason gives line and column), a number beyond the range of

@@ -82,6 +82,8 @@ private:
     // A relative path inside the data directory, or nothing (with the error noted).
     std::optional<std::string> FileReference(const json& j, const std::string& file, const std::string& pointer);
     const json* ReadDocument(const std::string& relative);
+    // The data directory without links, resolved once; empty when it cannot be.
+    const fs::path& CanonicalDir();
 
     void LoadTemplateFile(const std::string& relative);
     void LoadScene(const std::string& relative, const std::string& containerName, TemplateRef& out);
@@ -114,6 +116,9 @@ private:
     std::vector<std::pair<TemplateRef, Location>> levels_;
     std::map<std::string, std::string> templateFiles_;  // file -> the manifest pointer that listed it first
     std::string current_;                               // the file being read, for a failure no check foresaw
+    std::optional<fs::path> canonicalDir_;
+    enum class Reach { Missing, Outside, Inside };
+    std::map<std::string, Reach> references_;  // each file reference's path as checked first (levels repeat)
 };
 
 std::optional<std::string> Loader::FileReference(const json& j, const std::string& file, const std::string& pointer) {
@@ -132,28 +137,43 @@ std::optional<std::string> Loader::FileReference(const json& j, const std::strin
             Error(file, pointer, "\"" + text + "\": \"..\" is not allowed; name a file inside the data directory");
             return std::nullopt;
         }
-    std::error_code ec;
-    const fs::path full = dataDir_ / path;
-    if (!fs::exists(full, ec)) {
-        Error(file, pointer, "\"" + text + "\": no such file in the data directory");
-        return std::nullopt;
+    auto [known, isNew] = references_.try_emplace(text, Reach::Inside);
+    if (isNew) {
+        std::error_code ec;
+        const fs::path full = dataDir_ / path;
+        if (!fs::exists(full, ec)) {
+            known->second = Reach::Missing;
+        } else {
+            // A link may point anywhere; what counts is where it leads.
+            const fs::path& root = CanonicalDir();
+            const fs::path target = fs::canonical(full, ec);
+            auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+            if (ec || mismatch.first != root.end()) known->second = Reach::Outside;
+        }
     }
-    // A link may point anywhere; what counts is where it leads.
-    const fs::path root = fs::canonical(dataDir_, ec);
-    const fs::path target = fs::canonical(full, ec);
-    auto mismatch = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-    if (ec || mismatch.first != root.end()) {
-        Error(file, pointer, "\"" + text + "\" leads outside the data directory");
-        return std::nullopt;
+    switch (known->second) {
+        case Reach::Missing: Error(file, pointer, "\"" + text + "\": no such file in the data directory"); break;
+        case Reach::Outside: Error(file, pointer, "\"" + text + "\" leads outside the data directory"); break;
+        case Reach::Inside: return path.lexically_normal().string();
     }
-    return path.lexically_normal().string();
+    return std::nullopt;
+}
+
+const fs::path& Loader::CanonicalDir() {
+    if (!canonicalDir_) {
+        std::error_code ec;
+        canonicalDir_ = fs::canonical(dataDir_, ec);
+        if (ec) canonicalDir_->clear();
+    }
+    return *canonicalDir_;
 }
 
 const json* Loader::ReadDocument(const std::string& relative) {
     std::string reason;
     const std::string file = Label(relative);
     current_ = file;
-    auto text = ReadDataFile(dataDir_, relative, kMaxDataFileBytes, reason);
+    auto text = CanonicalDir().empty() ? ReadDataFile(dataDir_, relative, kMaxDataFileBytes, reason)
+                                       : ReadDataFile(dataDir_, CanonicalDir(), relative, kMaxDataFileBytes, reason);
     ++data_.files;
     if (!text) {
         Error(file, "", reason);

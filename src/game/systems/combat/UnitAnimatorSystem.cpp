@@ -9,6 +9,11 @@ namespace {
 // Spread around the authored cooldown, seconds, so a crowd's units fall out of step.
 constexpr float kCooldownSpread = 0.2f;
 
+// Made once: a state named by a literal would be measured and copied into a new
+// string at every play.
+const std::string kJump = "Jump";
+const std::string kAttack = "Attack";
+
 }  // namespace
 
 void UnitAnimatorSystem::Run() {
@@ -24,11 +29,11 @@ void UnitAnimatorSystem::Run() {
         const AttackState* target = _world->TryGet<AttackState>(unit);
         if (!target) {
             c.time = c.timer;
-            Play(c.animator, "Jump");
+            Play(c.animator, kJump);
             continue;
         }
         c.time = c.attackCooldown + _engine->random.Range(-kCooldownSpread, kCooldownSpread);
-        Play(c.animator, "Attack");
+        Play(c.animator, kAttack);
         // The target as chosen this frame; the attack is resolved against it even
         // if the unit's target changes before the resolution.
         AttackEvent& attack = _world->Get<AttackEvent>(unit);
@@ -38,7 +43,7 @@ void UnitAnimatorSystem::Run() {
     }
 }
 
-void UnitAnimatorSystem::Play(AnimatorRef animator, const char* state) {
+void UnitAnimatorSystem::Play(AnimatorRef animator, const std::string& state) {
     Platform::Scene& scene = _engine->scene;
     if (!scene.Exists(animator)) return;
     if (auto& controller = scene.Get(animator.object).animator) controller->Play(state);

@@ -3,6 +3,8 @@
 // without one hops and re-arms with its hop period.
 #pragma once
 
+#include <string>
+
 #include "platform/ecs/EcsSystems.h"
 #include "game/components/Records.h"
 
@@ -18,7 +20,7 @@ public:
     void Run() override;
 
 private:
-    void Play(AnimatorRef animator, const char* state);
+    void Play(AnimatorRef animator, const std::string& state);
 };
 
 }  // namespace Ecs
