@@ -74,7 +74,8 @@ struct FixedStep {
 // kTurnMs a turn, with the loading screen saying how far it got; then the
 // first picture drawn part by part behind the loading screen (GameView::Warm,
 // the driver's first-use work) and play, whose first frame takes the loading
-// screen away.
+// screen away. Turns before the first picture run back to back, with the
+// page's own work between them; from it, one a refresh of the screen.
 enum class Stage { Context, View, Init, Loading, Warm, Play };
 constexpr double kTurnMs = 30;
 
@@ -308,6 +309,9 @@ void Turn() {
             Browser::FitCanvas(kCanvas, kMaxPixelRatio);
             glClearColor(kPage.r, kPage.g, kPage.b, 1);
             glClear(GL_COLOR_BUFFER_BIT);
+            // Until the first picture, a turn follows as soon as the page has
+            // done its own work, not at the screen's next refresh.
+            emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
             game->stage = Stage::View;
             return;
         case Stage::View:
@@ -330,7 +334,11 @@ void Turn() {
             while (timeLeft() && game->view->BakeAhead(1)) {
             }
             ShowProgress(game->host.InitProgress());
-            if (game->loaded && !game->view->BakeAhead(0)) game->stage = Stage::Warm;
+            if (game->loaded && !game->view->BakeAhead(0)) {
+                // A picture a refresh from now on, so each part's drawing is waited for on its own.
+                emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+                game->stage = Stage::Warm;
+            }
             return;
         case Stage::Warm:
             if (game->view->Warm(game->host.engine(), game->warmed++, kPage)) return;
