@@ -12,10 +12,13 @@ namespace App {
 
 using namespace Platform;
 
-GameView::GameView(const std::string& dataDir) {
+GameView::GameView(const std::string& dataDir, bool bakeAhead) {
     std::string error;
     font_ = Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error);
     if (!font_) throw std::runtime_error(error);
+    if (bakeAhead)
+        while (font_->BakeAhead(Render::Font::kAtlasSize)) {
+        }
     builder_ = std::make_unique<Render::FrameBuilder>(font_.get());
     renderer_ = std::make_unique<Gl::GlRenderer>(font_.get());
 }
@@ -66,6 +69,17 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
         Render::AddTextPanel(*font_, rows, {.topLeft = Vec2(24, top), .textPixels = kNoticePixels}, list_);
     }
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
+}
+
+bool GameView::Warm(const Engine& engine, int part, Color leave) {
+    Render::DrawList list;
+    builder_->Build(engine.scene, engine.screen, list, nullptr, engine.time.time);
+    // The sky comes with every part; the first has nothing else.
+    if (part != 1) list.instances.clear(), list.batches.clear();
+    if (part != 2) list.lines.clear(), list.shadows.clear(), list.particles.clear();
+    if (part != 3) list.ui.clear();
+    renderer_->Warm(list, leave);
+    return part < 3;
 }
 
 void GameView::ShowNotice(std::string heading, std::vector<std::string> lines) {

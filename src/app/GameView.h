@@ -24,8 +24,9 @@ inline constexpr const char* kFontFile = "fonts/DejaVuSans-Bold.ttf";
 class GameView {
 public:
     // Needs a current GL ES 3.0 context. Throws std::runtime_error naming the
-    // font file and the reason when it cannot be read.
-    explicit GameView(const std::string& dataDir);
+    // font file and the reason when it cannot be read. The font's common
+    // glyphs are baked at once, or with bakeAhead false left to BakeAhead.
+    explicit GameView(const std::string& dataDir, bool bakeAhead = true);
     ~GameView();
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
@@ -33,6 +34,13 @@ public:
     // Sets the engine's screen for a framebuffer of this size; returns the
     // framebuffer pixels per screen pixel.
     static float Fit(Platform::Engine& engine, Platform::Vec2 framebuffer);
+    // Part `part` of the scene as it stands (the sky, the 3D models, the flat
+    // and blended things, the interface) drawn and cleared away (GlRenderer::Warm)
+    // behind a loading screen of colour `leave`, a part a turn so no turn
+    // takes long; true while parts are left. The engine is only looked at.
+    bool Warm(const Platform::Engine& engine, int part, Platform::Color leave);
+    // Up to `glyphs` more of the font's common glyphs (Font::BakeAhead); true while some are left.
+    bool BakeAhead(std::size_t glyphs) { return font_->BakeAhead(glyphs); }
     // Draws the scene into the framebuffer bound now, with the match's flashes,
     // pops and boost rings as of the engine's latest frame; right after a scene
     // load, before the new scene has started, the previous picture again.

@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <sstream>
@@ -20,10 +21,23 @@ namespace {
 constexpr float kFirstFrameSeconds = 1.0f / 60.0f;
 }
 
+// The data being read, a step at a time.
+struct Host::Loading {
+    BehaviourRegistry registry;
+    Content::DataErrors errors;
+    std::optional<Content::DataLoader> loader;
+};
+
 Host::Host() = default;
 Host::~Host() = default;
 
 int Host::Init(const HostOptions& options, std::ostream& err) {
+    if (const int code = BeginInit(options, err)) return code;
+    for (;;)
+        if (const std::optional<int> code = ContinueInit(err)) return *code;
+}
+
+int Host::BeginInit(const HostOptions& options, std::ostream& err) {
     options_ = options;
     ISettingsStore* stored = options.settings;
     if (!stored && options.settingsFile) {
@@ -32,6 +46,7 @@ int Host::Init(const HostOptions& options, std::ostream& err) {
         stored = file_.get();
     }
     if (!stored) stored = &memory_;
+    stored_ = stored;
     // --level picks what to play without rewriting the player's progress.
     overlay_ = std::make_unique<SettingsOverlay>(*stored);
     if (options.levelOverride) overlay_->OverrideInt("CurrentLevel", *options.levelOverride);
@@ -62,12 +77,34 @@ int Host::Init(const HostOptions& options, std::ostream& err) {
     else if (options.screen)
         engine_->screen = *options.screen;
 
-    if (!LoadData(*engine_, options.dataDir, data_, err)) return 2;
+    loading_ = std::make_unique<Loading>();
+    Ecs::RegisterGameBehaviours(loading_->registry);
+    loading_->loader.emplace(*engine_, loading_->registry, options.dataDir, data_, loading_->errors);
+    return 0;
+}
+
+std::optional<int> Host::ContinueInit(std::ostream& err) {
+    if (!loading_) return 2;  // no BeginInit, or it failed
+    if (loading_->loader->Step()) return std::nullopt;
+    const bool ok = loading_->loader->Ok();
+    if (!ok) ReportDataErrors(loading_->errors, err);
+    loading_.reset();
+    return ok ? FinishInit(err) : 2;
+}
+
+float Host::InitProgress() const {
+    if (!loading_) return engine_ ? 1.0f : 0.0f;
+    const Content::DataLoader& loader = *loading_->loader;
+    return static_cast<float>(loader.StepsDone()) / static_cast<float>(std::max<std::size_t>(1, loader.StepsKnown()));
+}
+
+int Host::FinishInit(std::ostream& err) {
+    const HostOptions& options = options_;
     if (options.check && !options.check(err)) return 2;
     Content::RegisterScenes(*engine_, data_);
     startLevel_ = overlay_->GetInt("CurrentLevel", 0);
     if (options.record) {
-        const auto* json = dynamic_cast<const JsonObjectSettings*>(stored);
+        const auto* json = dynamic_cast<const JsonObjectSettings*>(stored_);
         recorder_.Begin({.source = options.source,
                          .seed = options.seed,
                          .level = startLevel_,
@@ -262,10 +299,14 @@ bool ReadData(Engine& engine, const std::string& dataDir, Content::GameData& dat
 bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
     Content::DataErrors errors;
     if (ReadData(engine, dataDir, data, errors)) return true;
+    ReportDataErrors(errors, err);
+    return false;
+}
+
+void ReportDataErrors(const Content::DataErrors& errors, std::ostream& err) {
     for (const auto& e : errors) err << e.ToString() << "\n";
     err << "throng: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
         << " in the authored data; nothing was started\n";
-    return false;
 }
 
 std::string_view EntryControl(std::string_view scene) {

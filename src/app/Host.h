@@ -127,6 +127,16 @@ public:
     // authored data with every error listed, a failed check). `err` also takes
     // the settings file's later complaints, so it must outlive the host.
     int Init(const HostOptions& options, std::ostream& err);
+    // Init in steps, for a front end that must not hold the screen for long
+    // (a page shows its loading screen in between): BeginInit does all that
+    // comes before the data (0, or 2 said on `err`), then each ContinueInit
+    // reads one part of the data (a file, a check across files): nothing while
+    // more is to come, then what Init returns, having built the menu. Init is
+    // the two run to the end.
+    int BeginInit(const HostOptions& options, std::ostream& err);
+    std::optional<int> ContinueInit(std::ostream& err);
+    // Of the data's steps known so far, the share done: 0 to 1.
+    float InitProgress() const;
 
     // The menu's first frame and a tap on the control that leads to `scene`
     // (see EntryControl), as a player reaches it; nothing for the menu. False,
@@ -192,11 +202,13 @@ public:
 private:
     void Step(float dt);
     void ApplyMute();
-    void MakeSounds();  // every effect and loop of the data into the mixer
+    void MakeSounds();                  // every effect and loop of the data into the mixer
+    int FinishInit(std::ostream& err);  // after the data: the scenes, the recording, the sound and the menu
 
     HostOptions options_;
     std::unique_ptr<Platform::JsonSettingsStore> file_;
     Platform::MemorySettingsStore memory_;
+    Platform::ISettingsStore* stored_ = nullptr;  // the adapter's, the file or the one in memory
     std::unique_ptr<Platform::SettingsOverlay> overlay_;
     Platform::RecordingHaptics haptics_;
     Platform::RecordingAnalytics analytics_;
@@ -209,6 +221,8 @@ private:
     MatchRecorder recorder_;
     std::unique_ptr<Platform::Engine> engine_;
     Content::GameData data_;
+    struct Loading;
+    std::unique_ptr<Loading> loading_;  // between BeginInit and the end of ContinueInit
     Platform::TapGesture taps_;
     int startLevel_ = 0;
     std::int64_t frames_ = 0;
@@ -230,6 +244,8 @@ bool ReadData(Platform::Engine& engine, const std::string& dataDir, Content::Gam
               Content::DataErrors& errors);
 // ReadData, listing every error on `err` with a count.
 bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err);
+// Lists the errors of the authored data on `err`, with their count.
+void ReportDataErrors(const Content::DataErrors& errors, std::ostream& err);
 
 // The menu control a player taps to reach `scene` from the main screen:
 // "OpenShop" for "shop", "OpenSettings" for "settings", "StartLevel" for

@@ -6,7 +6,9 @@
 // ?autoplay=1 hands the player's crowd to the autoplay bot, while taps on the
 // screen still reach the controls. ?fixedStep=1 plays the match
 // `throng --headless` plays (see FixedStep below). Sound starts at the first
-// tap or key press, as browsers allow (see OnGesture).
+// tap or key press, as browsers allow (see OnGesture). The game starts in
+// steps, one a turn of the main loop, so the page never stops answering for
+// long and the loading screen shows how far it got (see Stage).
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES3/gl3.h>
 
 #include "app/AutoplayBot.h"
 #include "app/GameView.h"
@@ -41,6 +44,8 @@ constexpr const char* kDataDir = "/data";  // where the packed data is mounted
 // Rendering at more than twice the page's pixels costs a phone fill rate
 // that no one can see.
 constexpr double kMaxPixelRatio = 2.0;
+// The page's background (web/index.html), which the loading screen shows.
+constexpr Color kPage{0x1d / 255.0f, 0x2a / 255.0f, 0x22 / 255.0f, 1};
 
 // ?fixedStep=1: every animation frame advances 1/60 s of game time, the
 // engine keeps the reference screen the headless runner uses (the picture is
@@ -62,6 +67,18 @@ struct FixedStep {
     nlohmann::ordered_json end;  // the summary where the headless runner stops; null until then
 };
 
+// Start-up, in turns of the main loop (animation frames), so that no turn
+// holds the page for long: the GL context alone (slow where the browser draws
+// in software), the view (the renderer's programs), the host's start, then
+// the data a step at a time and the font's common glyphs, as many as fit in
+// kTurnMs a turn, with the loading screen saying how far it got; then the
+// first picture drawn part by part behind the loading screen (GameView::Warm,
+// the driver's first-use work) and play, whose first frame takes the loading
+// screen away. Turns before the first picture run back to back, with the
+// page's own work between them; from it, one a refresh of the screen.
+enum class Stage { Context, View, Init, Loading, Warm, Play };
+constexpr double kTurnMs = 30;
+
 struct WebGame {
     BrowserPointer pointer;
     FixedStep fixed;
@@ -81,6 +98,12 @@ struct WebGame {
     bool drawn = false;   // the first frame is on the screen
     std::uint64_t seed = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    Stage stage = Stage::Context;
+    App::HostOptions options;
+    std::ostringstream err;  // what Init says; it also takes the settings' later complaints
+    bool loaded = false;     // the host's data and menu are ready
+    int shownPercent = -1;   // on the loading screen
+    int warmed = 0;          // parts of the first picture drawn behind it (GameView::Warm)
 };
 
 WebGame* game = nullptr;
@@ -162,6 +185,7 @@ void Frame() {
         if (!game->drawn) {
             // Time to playable: the first frame the player can see and touch.
             Browser::MarkPerformance("throng-first-frame");
+            Browser::ShowStatus("");
             game->drawn = true;
         }
     } catch (const std::exception& e) {
@@ -202,10 +226,40 @@ void ListenForGestures() {
     });
 }
 
-bool Start() {
-    game = new WebGame;
+// What the page's address asks for; why it cannot be played, or "".
+std::string ReadAddress() {
     game->seed = SeedFromPage();
+    const bool autoplay = Browser::QueryParameter("autoplay") == "1";
+    const std::string drag = autoplay ? std::string() : Browser::QueryParameter("drag");
+    if (std::string error; !drag.empty() && !ScriptedPointer::Parse(drag, &error)) return "throng: ?drag=: " + error;
+    FixedStep& fixed = game->fixed;
+    fixed.on = Browser::QueryParameter("fixedStep") == "1";
+    if (fixed.on && autoplay) fixed.seconds = App::kAutoplaySeconds;
+    if (const std::string frames = Browser::QueryParameter("frames"); fixed.on && !frames.empty()) {
+        char* end = nullptr;
+        const long long n = std::strtoll(frames.c_str(), &end, 10);
+        if (*end != '\0' || n < 1) return "throng: ?frames= must be a whole number of frames, 1 or more";
+        fixed.frameLimit = n;
+    }
+    game->options = {.source = "browser",
+                     .dataDir = kDataDir,
+                     .seed = game->seed,
+                     .settings = &game->settings,
+                     .haptics = &game->haptics,
+                     .analytics = &game->analytics,
+                     .log = &game->log,
+                     .pointer = &game->pointer,
+                     .autoplay = autoplay,
+                     .drag = drag,
+                     .sound = true,
+                     .soundAtGesture = true,
+                     .tapsFromPointer = true,
+                     .clock = [] { return emscripten_get_now() / 1000.0; },
+                     .record = true};
+    return {};
+}
 
+bool CreateContext() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -213,62 +267,86 @@ bool Start() {
     attributes.alpha = EM_FALSE;
     attributes.antialias = EM_TRUE;
     game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
-    if (game->gl <= 0) {
-        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: this browser offers no WebGL 2");
-        return false;
-    }
+    if (game->gl <= 0) return false;
     emscripten_webgl_make_context_current(game->gl);
+    return true;
+}
 
-    const bool autoplay = Browser::QueryParameter("autoplay") == "1";
-    const std::string drag = autoplay ? std::string() : Browser::QueryParameter("drag");
-    if (std::string error; !drag.empty() && !ScriptedPointer::Parse(drag, &error)) {
-        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, "throng: ?drag=: " + error);
-        return false;
-    }
-    FixedStep& fixed = game->fixed;
-    fixed.on = Browser::QueryParameter("fixedStep") == "1";
-    if (fixed.on && autoplay) fixed.seconds = App::kAutoplaySeconds;
-    if (const std::string frames = Browser::QueryParameter("frames"); fixed.on && !frames.empty()) {
-        char* end = nullptr;
-        const long long n = std::strtoll(frames.c_str(), &end, 10);
-        if (*end != '\0' || n < 1) {
-            Browser::ConsoleWrite(Browser::ConsoleLevel::Error,
-                                  "throng: ?frames= must be a whole number of frames, 1 or more");
-            return false;
-        }
-        fixed.frameLimit = n;
-    }
-
-    std::ostringstream err;
-    const int code = game->host.Init({.source = "browser",
-                                      .dataDir = kDataDir,
-                                      .seed = game->seed,
-                                      .settings = &game->settings,
-                                      .haptics = &game->haptics,
-                                      .analytics = &game->analytics,
-                                      .log = &game->log,
-                                      .pointer = &game->pointer,
-                                      .autoplay = autoplay,
-                                      .drag = drag,
-                                      .sound = true,
-                                      .soundAtGesture = true,
-                                      .tapsFromPointer = true,
-                                      .clock = [] { return emscripten_get_now() / 1000.0; },
-                                      .record = true},
-                                     err);
-    if (code) {
-        ConsoleLines(Browser::ConsoleLevel::Error, err.str());
-        return false;
-    }
-    game->view = std::make_unique<App::GameView>(kDataDir);
+// Once the menu is built: what the page listens to, and the level as the game started.
+void BeginPlay() {
     Browser::ListenForPointer(kCanvas, game->pointer);
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         game->host.SetVisible(!visibility.hidden);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     ListenForGestures();
-    fixed.storedLevel = game->host.StartLevel();
-    return true;
+    game->fixed.storedLevel = game->host.StartLevel();
+}
+
+// The game cannot start: the reason on the console, its first line on the loading screen.
+void GiveUp(const std::string& why) {
+    ConsoleLines(Browser::ConsoleLevel::Error, why);
+    const std::string first = why.substr(0, why.find('\n'));
+    Browser::ShowStatus("Throng could not start: " + (first.rfind("throng: ", 0) == 0 ? first.substr(8) : first));
+    emscripten_cancel_main_loop();
+}
+
+void ShowProgress(float share) {
+    const int percent = static_cast<int>(share * 100.0f);
+    if (percent == game->shownPercent) return;
+    game->shownPercent = percent;
+    Browser::ShowStatus("Loading… " + std::to_string(percent) + "%");
+}
+
+// One turn of the main loop: a stage of the start-up, or a frame of play.
+void Turn() {
+    const double began = emscripten_get_now();
+    const auto timeLeft = [&] { return emscripten_get_now() - began < kTurnMs; };
+    switch (game->stage) {
+        case Stage::Context:
+            if (!CreateContext()) return GiveUp("throng: this browser offers no WebGL 2");
+            // The drawing buffer at its size now, not in the first frame; the page's colour behind the loading screen.
+            Browser::FitCanvas(kCanvas, kMaxPixelRatio);
+            glClearColor(kPage.r, kPage.g, kPage.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            // Until the first picture, a turn follows as soon as the page has
+            // done its own work, not at the screen's next refresh.
+            emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+            game->stage = Stage::View;
+            return;
+        case Stage::View:
+            // The font's glyphs are baked while the data loads, a few a turn.
+            game->view = std::make_unique<App::GameView>(kDataDir, false);
+            game->stage = Stage::Init;
+            return;
+        case Stage::Init:
+            if (game->host.BeginInit(game->options, game->err) != 0) return GiveUp(game->err.str());
+            game->stage = Stage::Loading;
+            ShowProgress(0);
+            return;
+        case Stage::Loading:
+            while (!game->loaded && timeLeft())
+                if (const std::optional<int> code = game->host.ContinueInit(game->err)) {
+                    if (*code != 0) return GiveUp(game->err.str());
+                    game->loaded = true;
+                }
+            // The glyphs every label draws on, in what is left of the turn.
+            while (timeLeft() && game->view->BakeAhead(1)) {
+            }
+            ShowProgress(game->host.InitProgress());
+            if (game->loaded && !game->view->BakeAhead(0)) {
+                // A picture a refresh from now on, so each part's drawing is waited for on its own.
+                emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+                game->stage = Stage::Warm;
+            }
+            return;
+        case Stage::Warm:
+            if (game->view->Warm(game->host.engine(), game->warmed++, kPage)) return;
+            BeginPlay();
+            game->stage = Stage::Play;
+            return;
+        case Stage::Play: Frame(); return;
+    }
 }
 
 }  // namespace
@@ -278,7 +356,7 @@ bool Start() {
 // the stored settings, what can be tapped and where the neutrals are.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     static std::string text;
-    if (!game || !game->view) return "{}";
+    if (!game || game->stage != Stage::Play) return "{}";
     Engine& engine = game->host.engine();
     ISettingsStore& settings = engine.settings();
     auto summary = App::Summarise(engine, game->seed, settings.GetInt("CurrentLevel", 0), 0);
@@ -312,18 +390,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
 // the page to offer as a download: see throngDownloadReplay in index.html.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_replay() {
     static std::string text;
-    if (!game || !game->view) return "";
+    if (!game || game->stage != Stage::Play) return "";
     text = game->host.recorder().Snapshot(App::StateHash(game->host.engine()));
     return text.c_str();
 }
 
 int main() {
-    try {
-        if (!Start()) return 1;
-    } catch (const std::exception& e) {
-        Browser::ConsoleWrite(Browser::ConsoleLevel::Error, std::string("throng: ") + e.what());
+    game = new WebGame;
+    if (const std::string why = ReadAddress(); !why.empty()) {
+        GiveUp(why);
         return 1;
     }
-    emscripten_set_main_loop(Frame, 0, 1);
+    emscripten_set_main_loop(
+        [] {
+            try {
+                Turn();
+            } catch (const std::exception& e) {
+                GiveUp(std::string("throng: ") + e.what());
+            }
+        },
+        0, 1);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <map>
@@ -61,10 +63,19 @@ public:
           dataDir_(std::move(dataDir)),
           dataDirText_(dataDir_.string()),
           data_(data),
-          errors_(errors) {}
+          errors_(errors),
+          errorsBefore_(errors.size()) {
+        Then([this] { ReadManifest(); });
+        todo_.assign(std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
+        added_.clear();
+    }
 
-    void Run();
-    const std::string& CurrentFile() const { return current_.empty() ? dataDirText_ : current_; }
+    // The work in the order it is done, one part (a file, a check across
+    // files) a step; a part that finds more to read queues it right after itself.
+    bool Step();
+    std::size_t StepsDone() const { return done_; }
+    std::size_t StepsKnown() const { return done_ + todo_.size(); }
+    bool Ok() const { return errors_.size() == errorsBefore_; }
 
 private:
     struct Pending {
@@ -73,6 +84,12 @@ private:
         ReferenceContext context;
         Behaviour* behaviour;
     };
+
+    void Then(std::function<void()> part) { added_.push_back(std::move(part)); }
+    const std::string& CurrentFile() const { return current_.empty() ? dataDirText_ : current_; }
+    void ReadManifest();
+    void LoadTemplateEntry(const json& manifest, std::size_t i);
+    void LoadSceneEntry(const json& scenes, const char* key, TemplateRef& out);
 
     void Error(const std::string& file, const std::string& pointer, const std::string& reason) {
         errors_.push_back(DataError{file, pointer, reason});
@@ -108,6 +125,10 @@ private:
     std::string dataDirText_;
     GameData& data_;
     DataErrors& errors_;
+    std::size_t errorsBefore_;
+    std::deque<std::function<void()>> todo_;
+    std::vector<std::function<void()>> added_;  // by the part running now, to go next
+    std::size_t done_ = 0;
     std::vector<std::unique_ptr<json>> documents_;
     std::vector<Pending> pending_;
     std::map<std::uint32_t, Location> templateAt_;  // template root index -> where it was authored
@@ -486,25 +507,31 @@ void Loader::LoadLevelLists(const std::string& relative) {
     const json* doc = ReadDocument(relative);
     if (!doc) return;
     const std::string file = Label(relative);
-    std::pair<const char*, std::vector<TemplateRef>*> lists[] = {{"levelsRandom", &data_.levelsRandom},
-                                                                 {"levelsSword", &data_.levelsSword},
-                                                                 {"levelsArcher", &data_.levelsArcher},
-                                                                 {"levelsWizard", &data_.levelsWizard}};
-    std::set<std::string> known;
-    for (auto& [key, out] : lists) {
-        known.insert(key);
-        auto it = doc->find(key);
-        const std::string at = PointerAppend("", key);
-        if (it == doc->end() || !it->is_array() || it->empty()) {
-            Error(file, at, "must be a non-empty list of level files");
-            continue;
-        }
-        for (std::size_t i = 0; i < it->size(); ++i)
-            if (auto path = FileReference((*it)[i], file, PointerAppend(at, i)))
-                if (TemplateRef level = LoadLevel(*path); !level.IsNull()) out->push_back(level);
-    }
-    for (auto it = doc->begin(); it != doc->end(); ++it)
-        if (!known.count(it.key())) Error(file, PointerAppend("", it.key()), "unknown key");
+    const std::pair<const char*, std::vector<TemplateRef>*> lists[] = {{"levelsRandom", &data_.levelsRandom},
+                                                                       {"levelsSword", &data_.levelsSword},
+                                                                       {"levelsArcher", &data_.levelsArcher},
+                                                                       {"levelsWizard", &data_.levelsWizard}};
+    // A list, then each of its level files, one a step.
+    for (const auto& [key, out] : lists)
+        Then([this, doc, file, key = key, out = out] {
+            auto it = doc->find(key);
+            const std::string at = PointerAppend("", key);
+            if (it == doc->end() || !it->is_array() || it->empty()) {
+                Error(file, at, "must be a non-empty list of level files");
+                return;
+            }
+            for (std::size_t i = 0; i < it->size(); ++i)
+                Then([this, entry = &(*it)[i], file, pointer = PointerAppend(at, i), out = out] {
+                    if (auto path = FileReference(*entry, file, pointer))
+                        if (TemplateRef level = LoadLevel(*path); !level.IsNull()) out->push_back(level);
+                });
+        });
+    Then([this, doc, file] {
+        for (auto it = doc->begin(); it != doc->end(); ++it)
+            if (it.key() != "levelsRandom" && it.key() != "levelsSword" && it.key() != "levelsArcher" &&
+                it.key() != "levelsWizard")
+                Error(file, PointerAppend("", it.key()), "unknown key");
+    });
 }
 
 void Loader::ResolveFields() {
@@ -1075,7 +1102,28 @@ void Loader::CheckControls() {
     }
 }
 
-void Loader::Run() {
+bool Loader::Step() {
+    if (todo_.empty()) return false;
+    std::function<void()> part = std::move(todo_.front());
+    todo_.pop_front();
+    ++done_;
+    try {
+        part();
+    } catch (const std::exception& e) {
+        // No check foresaw this; the data is still refused, naming the file being read, and nothing more is read.
+        errors_.push_back(DataError{CurrentFile(), "", std::string("cannot be loaded: ") + e.what()});
+        todo_.clear();
+        added_.clear();
+        return true;
+    }
+    todo_.insert(todo_.begin(), std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
+    added_.clear();
+    return true;
+}
+
+void Loader::ReadManifest() {
+    // The shapes the data names are checked against the game's models.
+    Ecs::RegisterGameArt();
     const std::string manifestFile = Label("manifest.json");
     std::error_code ec;
     if (!fs::is_directory(dataDir_, ec)) {
@@ -1093,66 +1141,88 @@ void Loader::Run() {
     if (templates == manifest->end() || !templates->is_array()) {
         Error(manifestFile, "/templates", "must be a list of template files");
     } else {
-        for (std::size_t i = 0; i < templates->size(); ++i) {
-            const std::string at = PointerAppend("/templates", i);
-            auto path = FileReference((*templates)[i], manifestFile, at);
-            if (!path) continue;
-            if (auto [first, isNew] = templateFiles_.emplace(*path, at); !isNew)
-                Error(manifestFile, at, "\"" + *path + "\" is listed already, at " + first->second);
-            else
-                LoadTemplateFile(*path);
-        }
+        for (std::size_t i = 0; i < templates->size(); ++i)
+            Then([this, manifest, i] { LoadTemplateEntry(*manifest, i); });
     }
-    auto scenes = manifest->find("scenes");
-    if (scenes == manifest->end() || !scenes->is_object()) {
-        Error(manifestFile, "/scenes", "must name the menu and game scene files");
-    } else {
-        for (auto [key, out] :
-             {std::pair<const char*, TemplateRef*>{"menu", &data_.menuScene}, {"game", &data_.gameScene}}) {
-            auto it = scenes->find(key);
-            if (it == scenes->end()) {
-                Error(manifestFile, PointerAppend("/scenes", key), "missing");
-                continue;
+    Then([this, manifest, manifestFile] {
+        auto scenes = manifest->find("scenes");
+        if (scenes == manifest->end() || !scenes->is_object()) {
+            Error(manifestFile, "/scenes", "must name the menu and game scene files");
+            return;
+        }
+        Then([this, scenes = &*scenes] { LoadSceneEntry(*scenes, "menu", data_.menuScene); });
+        Then([this, scenes = &*scenes] { LoadSceneEntry(*scenes, "game", data_.gameScene); });
+    });
+    Then([this, manifest, manifestFile] {
+        auto lists = manifest->find("levelLists");
+        if (lists == manifest->end())
+            Error(manifestFile, "/levelLists", "missing");
+        else if (auto path = FileReference(*lists, manifestFile, "/levelLists"))
+            LoadLevelLists(*path);
+    });
+    Then([this, manifest, manifestFile] {
+        if (auto sounds = manifest->find("sounds"); sounds != manifest->end())
+            if (auto path = FileReference(*sounds, manifestFile, "/sounds")) {
+                current_ = Label(*path);
+                ++data_.files;
+                LoadSounds(dataDir_, *path, data_.sounds, errors_);
             }
-            if (auto path = FileReference(*it, manifestFile, PointerAppend("/scenes", key)))
-                LoadScene(*path, std::string("@scene/") + key, *out);
-        }
-    }
-    auto lists = manifest->find("levelLists");
-    if (lists == manifest->end())
-        Error(manifestFile, "/levelLists", "missing");
-    else if (auto path = FileReference(*lists, manifestFile, "/levelLists"))
-        LoadLevelLists(*path);
-    if (auto sounds = manifest->find("sounds"); sounds != manifest->end())
-        if (auto path = FileReference(*sounds, manifestFile, "/sounds")) {
-            current_ = Label(*path);
-            ++data_.files;
-            LoadSounds(dataDir_, *path, data_.sounds, errors_);
-        }
+    });
+    Then([this] { ResolveFields(); });
+    // The checks below span files.
+    Then([this] {
+        current_.clear();
+        CheckTemplateKinds();
+    });
+    Then([this] { CheckAcrossFiles(); });
+    Then([this] { CheckControls(); });
+    Then([this] { FillMenuLevels(); });
+}
 
-    ResolveFields();
-    current_.clear();  // the checks below span files
-    CheckTemplateKinds();
-    CheckAcrossFiles();
-    CheckControls();
-    FillMenuLevels();
+void Loader::LoadTemplateEntry(const json& manifest, std::size_t i) {
+    const std::string manifestFile = Label("manifest.json");
+    const std::string at = PointerAppend("/templates", i);
+    auto path = FileReference(manifest.at("templates")[i], manifestFile, at);
+    if (!path) return;
+    if (auto [first, isNew] = templateFiles_.emplace(*path, at); !isNew)
+        Error(manifestFile, at, "\"" + *path + "\" is listed already, at " + first->second);
+    else
+        LoadTemplateFile(*path);
+}
+
+void Loader::LoadSceneEntry(const json& scenes, const char* key, TemplateRef& out) {
+    const std::string manifestFile = Label("manifest.json");
+    auto it = scenes.find(key);
+    if (it == scenes.end()) {
+        Error(manifestFile, PointerAppend("/scenes", key), "missing");
+        return;
+    }
+    if (auto path = FileReference(*it, manifestFile, PointerAppend("/scenes", key)))
+        LoadScene(*path, std::string("@scene/") + key, out);
 }
 
 }  // namespace
 
+class DataLoader::Impl : public Loader {
+public:
+    using Loader::Loader;
+};
+
+DataLoader::DataLoader(Engine& engine, const BehaviourRegistry& registry, const fs::path& dataDir, GameData& data,
+                       DataErrors& errors)
+    : impl_(std::make_unique<Impl>(engine, registry, dataDir, data, errors)) {}
+DataLoader::~DataLoader() = default;
+bool DataLoader::Step() { return impl_->Step(); }
+std::size_t DataLoader::StepsDone() const { return impl_->StepsDone(); }
+std::size_t DataLoader::StepsKnown() const { return impl_->StepsKnown(); }
+bool DataLoader::Ok() const { return impl_->Ok(); }
+
 bool LoadGameData(Engine& engine, const BehaviourRegistry& registry, const fs::path& dataDir, GameData& data,
                   DataErrors& errors) {
-    // The shapes the data names are checked against the game's models.
-    Ecs::RegisterGameArt();
-    const std::size_t before = errors.size();
-    Loader loader(engine, registry, dataDir, data, errors);
-    try {
-        loader.Run();
-    } catch (const std::exception& e) {
-        // No check foresaw this; the data is still refused, naming the file being read.
-        errors.push_back(DataError{loader.CurrentFile(), "", std::string("cannot be loaded: ") + e.what()});
+    DataLoader loader(engine, registry, dataDir, data, errors);
+    while (loader.Step()) {
     }
-    return errors.size() == before;
+    return loader.Ok();
 }
 
 void RegisterScenes(Engine& engine, const GameData& data) {

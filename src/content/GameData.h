@@ -1,7 +1,9 @@
 // Loading the game's authored data into the engine.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "content/DataError.h"
@@ -31,6 +33,33 @@ struct GameData {
 // must not be played.
 bool LoadGameData(Platform::Engine& engine, const Platform::BehaviourRegistry& registry,
                   const std::filesystem::path& dataDir, GameData& data, DataErrors& errors);
+
+// LoadGameData in steps, for a front end that must not hold the screen for
+// long (a page shows its loading screen meanwhile): each Step reads one file
+// or makes one check across files, in the order LoadGameData takes them (it
+// is this, run to the end), so the templates and the errors come out the
+// same. Everything handed in must outlive it.
+class DataLoader {
+public:
+    DataLoader(Platform::Engine& engine, const Platform::BehaviourRegistry& registry,
+               const std::filesystem::path& dataDir, GameData& data, DataErrors& errors);
+    ~DataLoader();
+    DataLoader(const DataLoader&) = delete;
+    DataLoader& operator=(const DataLoader&) = delete;
+
+    // Does the next step; false when none was left.
+    bool Step();
+    // For a progress bar: steps done, and steps known of so far (the files
+    // read name more: the manifest its files, the level lists their levels).
+    std::size_t StepsDone() const;
+    std::size_t StepsKnown() const;
+    // No error was found so far.
+    bool Ok() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Registers scene builders 0 (menu) and 1 (game) that build the loaded scenes.
 void RegisterScenes(Platform::Engine& engine, const GameData& data);

@@ -413,3 +413,55 @@ TEST_F(HostTest, ReloadingTheDataRefusesABadEditAndRestartsTheSceneWithAGoodOne)
         return host.engine().scene.Exists(ref);
     })) << "the scene was built again";
 }
+
+// A page starts the host in steps, a part of the data a step, between its
+// frames: it reaches what Init reaches, and refuses bad data with the same
+// errors, in the same order, as the data read in one go.
+TEST_F(HostTest, StartedInStepsTheHostBuildsWhatInitBuildsAndRefusesTheSameErrors) {
+    const fs::path broken = temp.Path() / "broken";
+    fs::copy(THRONG_DEFAULT_DATA_DIR, broken, fs::copy_options::recursive);
+    // Errors in three files read in different steps, and what follows from them.
+    std::ofstream(broken / "levels" / "level_03.json") << "{";
+    std::ofstream(broken / "templates" / "ui.json") << R"({"templates": [], "colour": 1})";
+    std::ofstream(broken / "sounds.json") << "[]";
+    for (const fs::path& dir : {fs::path(THRONG_DEFAULT_DATA_DIR), broken}) {
+        SCOPED_TRACE(dir.string());
+        App::HostOptions options = Base();
+        options.dataDir = dir.string();
+        Platform::MemorySettingsStore twinSettings;
+        App::HostOptions twinOptions = options;
+        twinOptions.settings = &twinSettings;
+        App::Host stepped, twin;
+        std::ostringstream steppedSaid, twinSaid;
+        const int code = twin.Init(twinOptions, twinSaid);
+
+        ASSERT_EQ(stepped.BeginInit(options, steppedSaid), 0);
+        std::optional<int> done;
+        int steps = 0;
+        for (; !done && steps < 10000; ++steps) {
+            const float progress = stepped.InitProgress();
+            EXPECT_TRUE(progress >= 0 && progress <= 1) << progress;
+            done = stepped.ContinueInit(steppedSaid);
+        }
+        ASSERT_TRUE(done);
+        EXPECT_EQ(*done, code);
+        EXPECT_EQ(steppedSaid.str(), twinSaid.str());
+        if (code != 0) {
+            EXPECT_NE(twinSaid.str().find("level_03.json"), std::string::npos) << twinSaid.str();
+            EXPECT_NE(twinSaid.str().find("ui.json: /colour: unknown key"), std::string::npos) << twinSaid.str();
+            // The data read in one go, as a reload reads it, says the same.
+            Platform::Engine engine;
+            Content::GameData data;
+            std::ostringstream oneGo;
+            EXPECT_FALSE(App::LoadData(engine, dir.string(), data, oneGo));
+            EXPECT_EQ(oneGo.str(), twinSaid.str());
+            continue;
+        }
+        EXPECT_EQ(stepped.InitProgress(), 1.0f);
+        EXPECT_GT(steps, static_cast<int>(stepped.data().files)) << "a file a step at most";
+        for (App::Host* h : {&stepped, &twin}) ASSERT_TRUE(h->EnterScene("game", err)) << err.str();
+        for (int i = 0; i < 120; ++i)
+            for (App::Host* h : {&stepped, &twin}) h->Frame(kDt);
+        EXPECT_EQ(App::StateHash(stepped.engine()), App::StateHash(twin.engine()));
+    }
+}

@@ -30,6 +30,19 @@ describe('Throng in a phone browser', () => {
       window.vibrations = [];
       navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
     });
+    // Every task that held the page for 50 ms or more, and what the loading line said.
+    await page.addInitScript(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.longTasks.push({ start: e.startTime, ms: e.duration });
+      }).observe({ type: 'longtask', buffered: true });
+      window.statusSeen = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const status = document.getElementById('status');
+        new MutationObserver(() => window.statusSeen.push(status.textContent))
+          .observe(status, { childList: true, characterData: true, subtree: true });
+      });
+    });
     fingers = await Fingers.on(page);
   });
 
@@ -46,6 +59,12 @@ describe('Throng in a phone browser', () => {
     const firstFrame = await page.evaluate(() => performance.getEntriesByName('throng-first-frame')[0]?.startTime);
     assert.ok(firstFrame > 0, `the first frame's mark: ${firstFrame}`);
     t.diagnostic(`first frame ${Math.round(firstFrame)} ms after navigation`);
+    // The start-up runs in steps between frames: what held the page longest
+    // before the first frame (a figure for the record, not a check of speed).
+    const tasks = (await page.evaluate(() => window.longTasks)).filter((task) => task.start < firstFrame);
+    const longest = Math.round(Math.max(0, ...tasks.map((task) => task.ms)));
+    t.diagnostic(`start-up: ${tasks.length} tasks of 50 ms or more, the longest ${longest} ms, ` +
+                 `${tasks.filter((task) => task.ms > 200).length} over 200 ms`);
     assert.deepEqual(s.canvas.css, [phone.width, phone.height]);
     // The drawing buffer follows the device's pixel ratio, capped at 2.
     assert.deepEqual(s.canvas.pixels, [phone.width * 2, phone.height * 2]);
@@ -54,6 +73,31 @@ describe('Throng in a phone browser', () => {
     assert.ok(s.controls.some((c) => c.operation === 'StartLevel'), JSON.stringify(s.controls));
     await page.waitForTimeout(500);
     await page.screenshot({ path: picture('menu.png') });
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+
+  it('shows how far the loading got, then takes the loading screen away at the first frame', async () => {
+    // A phone four times slower than this machine, so the loading screen stays long enough to be seen.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    try {
+      await page.goto(url(), { waitUntil: 'commit' });
+      await page.waitForFunction(() => /^Loading… [1-9]\d?%$/.test(document.getElementById('status')?.textContent),
+                                 null, { polling: 10, timeout: 60000 });
+      await page.screenshot({ path: picture('loading.png') });
+      await page.waitForFunction(() => performance.getEntriesByName('throng-first-frame').length > 0, null,
+                                 { timeout: 60000 });
+    } finally {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      await cdp.detach();
+    }
+    const seen = await page.evaluate(() => window.statusSeen);
+    const percents = seen.map((text) => /^Loading… (\d+)%$/.exec(text)?.[1]).filter(Boolean).map(Number);
+    assert.ok(percents.length >= 3 && percents.every((p) => p >= 0 && p <= 100), JSON.stringify(seen));
+    assert.equal(seen.at(-1), '', 'the loading screen is taken away');
+    assert.equal(await page.locator('#splash').isVisible(), false);
+    await waitFor(page, 'the menu', (s) => s.scene === 0 && s.frames > 3);
+    await page.screenshot({ path: picture('menu-first.png') });
     assert.deepEqual(consoleLog.errors(), []);
   });
 

@@ -368,6 +368,14 @@ void GlRenderer::Draw(const DrawList& list, int width, int height) {
     glDisable(GL_BLEND);
 }
 
+void GlRenderer::Warm(const DrawList& list, Color leave) {
+    constexpr int kSize = 16;  // the work at first use does not depend on the size
+    Draw(list, kSize, kSize);
+    glClearColor(leave.r, leave.g, leave.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = {};
+}
+
 OffscreenTarget::OffscreenTarget(int width, int height, int samples) : width_(width), height_(height) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);

@@ -36,6 +36,12 @@ public:
     void Draw(const Render::DrawList& list, int width, int height);
     // What the last Draw submitted.
     const RenderStats& LastFrame() const { return stats_; }
+    // Draws `list` into a corner of the framebuffer bound now, then clears
+    // all of it to `leave`: what a driver does at the first use of each
+    // program and state with this framebuffer (compiling them, which a
+    // software one takes hundreds of milliseconds over) is done then, behind
+    // a loading screen, rather than in the first frame shown.
+    void Warm(const Render::DrawList& list, Color leave);
 
 private:
     struct Programs;

@@ -79,9 +79,12 @@ std::unique_ptr<Font> Font::FromBytes(std::vector<unsigned char> bytes, std::str
     font->descent_ = static_cast<float>(descent) / s.unitsPerEm;
     font->lineGap_ = static_cast<float>(gap) / s.unitsPerEm;
     font->atlas_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-    // The printable ASCII range up front: every label of the game starts with it.
-    for (char32_t c = 32; c < 127; ++c) font->Find(c);
     return font;
+}
+
+bool Font::BakeAhead(std::size_t count) {
+    for (; count > 0 && ahead_ < 127; --count) Find(ahead_++);
+    return ahead_ < 127;
 }
 
 bool Font::Bake(char32_t codePoint, Glyph& out) {

@@ -2,9 +2,10 @@
 // atlas of signed distances, so one bake serves every size and an outline
 // costs nothing; and the layout of UTF-8 text into glyph rectangles.
 //
-// Use: load one font at start-up (Load or FromBytes) and hand it to the frame
-// builder and the renderer; glyphs are baked on first use, and the renderer
-// uploads the atlas again whenever AtlasVersion changes. LayoutText measures
+// Use: load one font at start-up (Load or FromBytes), bake the common glyphs
+// ahead (BakeAhead, at once or a few at a time) and hand it to the frame
+// builder and the renderer; other glyphs are baked on first use, and the
+// renderer uploads the atlas again whenever AtlasVersion changes. LayoutText measures
 // and places text. Not here: drawing (FrameBuilder.h, gl/GlRenderer.h).
 #pragma once
 
@@ -43,6 +44,11 @@ public:
     // The glyph of a code point, baked on first use. A code point the font has
     // no glyph for shows U+FFFD (or "?"); once the atlas is full, new ones do too.
     const Glyph& Find(char32_t codePoint);
+    // Bakes up to `count` more glyphs of the printable ASCII range, which
+    // every label of the game draws on, ahead of their first use, so a full
+    // atlas never leaves them out; true while some are left. A glyph takes
+    // about a millisecond: a page bakes them between frames, a few at a time.
+    bool BakeAhead(std::size_t count);
     float Kerning(const Glyph& left, const Glyph& right) const;
     float Ascent() const { return ascent_; }
     float Descent() const { return descent_; }  // negative: below the baseline
@@ -64,6 +70,7 @@ private:
     std::map<char32_t, Glyph> glyphs_;
     float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    char32_t ahead_ = 32;  // the next code point BakeAhead bakes
     bool full_ = false;
     std::uint32_t version_ = 0;
 };

@@ -106,6 +106,10 @@ EM_JS(void, throng_performance_mark, (const char* name), {
     if (typeof performance !== 'undefined' && performance.mark) performance.mark(UTF8ToString(name));
 });
 
+EM_JS(void, throng_show_status, (const char* text), {
+    if (Module.showStatus) Module.showStatus(UTF8ToString(text));
+});
+
 // Module.typing holds what the page's input saw since the last look.
 EM_JS(void, throng_typing_begin, (const char* text), {
     var input = document.getElementById('typing');
@@ -266,5 +270,7 @@ std::string AudioContextState() { return Take(throng_audio_state()); }
 void ResumeAudio() { throng_audio_resume(); }
 
 void MarkPerformance(const char* name) { throng_performance_mark(name); }
+
+void ShowStatus(const std::string& text) { throng_show_status(text.c_str()); }
 
 }  // namespace Platform::Browser

@@ -78,4 +78,8 @@ void ResumeAudio();
 // the browser's own tools and the browser test read.
 void MarkPerformance(const char* name);
 
+// The page's loading line (Module.showStatus of web/index.html): `text` under
+// the icon while the game starts, or "" to take the loading screen away.
+void ShowStatus(const std::string& text);
+
 }  // namespace Platform::Browser

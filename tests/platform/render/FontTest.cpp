@@ -89,6 +89,25 @@ TEST_F(FontTest, CodePointsBeyondAsciiGetTheirOwnGlyphsAndUnknownOnesAStandIn) {
               3u);
 }
 
+// A page bakes the common glyphs a few at a time between frames; what is
+// baked ahead is what a later use finds, so the atlas no longer changes.
+TEST(Font, TheCommonGlyphsAreBakedAheadInSlices) {
+    std::string error;
+    auto font = Font::Load(std::string(THRONG_DEFAULT_DATA_DIR) + "/fonts/DejaVuSans-Bold.ttf", &error);
+    ASSERT_NE(font, nullptr) << error;
+    EXPECT_EQ(font->GlyphCount(), 0u) << "nothing is baked until asked for";
+    int slices = 1;
+    while (font->BakeAhead(10)) ++slices;
+    EXPECT_EQ(slices, 10);  // the 95 printable ASCII code points
+    EXPECT_EQ(font->GlyphCount(), 95u);
+    const std::uint32_t version = font->AtlasVersion();
+    std::vector<GlyphQuad> quads;
+    LayoutText(*font, "Level 12: {Start} ~ #3!", 40, {0, 0}, Align::Center, &quads);
+    EXPECT_FALSE(quads.empty());
+    EXPECT_EQ(font->AtlasVersion(), version);
+    EXPECT_FALSE(font->BakeAhead(10));
+}
+
 TEST(Font, WhatIsNoFontIsRefusedWithTheReason) {
     std::string error;
     EXPECT_EQ(Font::FromBytes({}, &error), nullptr);
