@@ -25,12 +25,15 @@
 #include "app/Host.h"
 #include "app/MatchState.h"
 #include "app/ScreenFacts.h"
+#include "platform/BuiltForSize.h"
 #include "platform/PointerInput.h"
 #include "platform/ui/Controls.h"
 #include "platform/web/Browser.h"
 #include "platform/web/BrowserSettingsStore.h"
 #include "platform/web/ConsoleAnalytics.h"
 #include "platform/web/VibrationHaptics.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace {
 
@@ -327,3 +330,5 @@ int main() {
     emscripten_set_main_loop(Frame, 0, 1);
     return 0;
 }
+
+THRONG_BUILT_FOR_SIZE_END
