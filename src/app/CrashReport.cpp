@@ -18,6 +18,9 @@
 #endif
 
 #include "app/Replay.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace App {
 
@@ -245,3 +248,5 @@ void CrashForTest() {
 }
 
 }  // namespace App
+
+THRONG_BUILT_FOR_SIZE_END

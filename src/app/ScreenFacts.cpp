@@ -9,9 +9,12 @@
 #include "game/frame/ECSGameController.h"
 #include "menu/MenuController.h"
 #include "menu/UnitMenuController.h"
+#include "platform/BuiltForSize.h"
 #include "platform/scene/Projection.h"
 #include "platform/ui/CanvasItems.h"
 #include "platform/ui/Controls.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace App {
 
@@ -82,3 +85,5 @@ nlohmann::ordered_json NeutralPositions(Engine& engine) {
 }
 
 }  // namespace App
+
+THRONG_BUILT_FOR_SIZE_END

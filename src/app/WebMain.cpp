@@ -28,12 +28,15 @@
 #include "app/Host.h"
 #include "app/MatchState.h"
 #include "app/ScreenFacts.h"
+#include "platform/BuiltForSize.h"
 #include "platform/PointerInput.h"
 #include "platform/ui/Controls.h"
 #include "platform/web/Browser.h"
 #include "platform/web/BrowserSettingsStore.h"
 #include "platform/web/ConsoleAnalytics.h"
 #include "platform/web/VibrationHaptics.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace {
 
@@ -412,3 +415,5 @@ int main() {
         0, 1);
     return 0;
 }
+
+THRONG_BUILT_FOR_SIZE_END

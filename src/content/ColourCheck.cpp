@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 namespace Content {
 
 namespace {
@@ -120,3 +124,5 @@ double DeltaE2000Seen(ColourVision vision, Srgb8 x, Srgb8 y) {
 }
 
 }  // namespace Content
+
+THRONG_BUILT_FOR_SIZE_END

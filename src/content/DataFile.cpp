@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/BuiltForSize.h"
 #include "platform/Files.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Content {
 
@@ -181,3 +184,5 @@ std::optional<json> ParseDataJson(const std::string& text, const std::string& fi
 }
 
 }  // namespace Content
+
+THRONG_BUILT_FOR_SIZE_END

@@ -17,6 +17,7 @@
 #include "content/ColourCheck.h"
 #include "content/DataFile.h"
 #include "content/JsonFieldReader.h"
+#include "platform/BuiltForSize.h"
 #include "platform/conversion/Conversion.h"
 #include "platform/render/Shapes.h"
 #include "game/art/GameArt.h"
@@ -26,6 +27,8 @@
 #include "game/frame/Providers.h"
 #include "menu/MenuController.h"
 #include "platform/ui/Controls.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Content {
 
@@ -1238,3 +1241,5 @@ ObjectRef StartLevel(Engine& engine, TemplateRef level) {
 }
 
 }  // namespace Content
+
+THRONG_BUILT_FOR_SIZE_END

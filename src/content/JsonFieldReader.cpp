@@ -6,6 +6,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 namespace Content {
 
 using namespace Platform;
@@ -272,3 +276,5 @@ THRONG_FIELD_KINDS(THRONG_READER_DEFINE)
 #undef THRONG_READER_DEFINE
 
 }  // namespace Content
+
+THRONG_BUILT_FOR_SIZE_END

@@ -8,6 +8,9 @@
 #include <set>
 
 #include "content/DataFile.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Content {
 namespace {
@@ -265,3 +268,5 @@ bool LoadSounds(const std::filesystem::path& dataDir, const std::string& relativ
 }
 
 }  // namespace Content
+
+THRONG_BUILT_FOR_SIZE_END

@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 namespace Platform::Files {
 namespace {
 
@@ -302,3 +306,5 @@ void AppendLine(const std::filesystem::path& path, std::string_view line) {
 }
 
 }  // namespace Platform::Files
+
+THRONG_BUILT_FOR_SIZE_END

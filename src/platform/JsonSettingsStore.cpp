@@ -7,7 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/BuiltForSize.h"
 #include "platform/Files.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Platform {
 
@@ -205,3 +208,5 @@ void JsonSettingsStore::Persist() {
 }
 
 }  // namespace Platform
+
+THRONG_BUILT_FOR_SIZE_END

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "game/art/ArtKit.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs::Art {
 
@@ -324,3 +327,5 @@ std::vector<ShapeRecipe> ArenaShapes() {
 }
 
 }  // namespace Ecs::Art
+
+THRONG_BUILT_FOR_SIZE_END

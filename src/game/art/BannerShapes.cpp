@@ -3,6 +3,9 @@
 #include <string>
 
 #include "game/art/ArtKit.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs::Art {
 
@@ -92,3 +95,5 @@ std::vector<ShapeRecipe> BannerShapes() {
 }
 
 }  // namespace Ecs::Art
+
+THRONG_BUILT_FOR_SIZE_END

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "game/art/ArtKit.h"
+#include "platform/BuiltForSize.h"
 #include "platform/render/Shapes.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs {
 
@@ -47,3 +50,5 @@ void RegisterGameArt() {
 }
 
 }  // namespace Ecs
+
+THRONG_BUILT_FOR_SIZE_END

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "game/art/ArtKit.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs::Art {
 
@@ -428,3 +431,5 @@ void AddEffects(Platform::Render::EffectLibrary& library) {
 }
 
 }  // namespace Ecs::Art
+
+THRONG_BUILT_FOR_SIZE_END

@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "game/art/ArtKit.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs::Art {
 
@@ -119,3 +122,5 @@ void AddPickupEffects(Platform::Render::EffectLibrary& library) {
 }
 
 }  // namespace Ecs::Art
+
+THRONG_BUILT_FOR_SIZE_END

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "game/art/ArtKit.h"
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs::Art {
 
@@ -384,3 +387,5 @@ std::vector<ShapeRecipe> ShotShapes() {
 }
 
 }  // namespace Ecs::Art
+
+THRONG_BUILT_FOR_SIZE_END

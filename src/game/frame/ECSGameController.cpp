@@ -1,5 +1,6 @@
 #include "game/frame/ECSGameController.h"
 
+#include "platform/BuiltForSize.h"
 #include "platform/conversion/Conversion.h"
 #include "game/systems/combat/CheckClosePlayersSystem.h"
 #include "game/systems/combat/DealDamageSystem.h"
@@ -35,6 +36,8 @@
 #include "game/systems/setup/UnitInitSystem.h"
 #include "game/systems/setup/UnitParentInitSystem.h"
 #include "platform/scene/Engine.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace Ecs {
 
@@ -123,3 +126,5 @@ void ECSGameController::Restart() {
 }
 
 }  // namespace Ecs
+
+THRONG_BUILT_FOR_SIZE_END
