@@ -296,7 +296,7 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
         if (!scene.Exists(ref)) continue;
         const SceneObject& o = scene.Get(ref);
         if (!o.activeSelf) continue;
-        shown_.push_back(ref);
+        shown_.push_back({ref, o.parent});
         if ((engine.DrawnParts(ref) & Engine::kDrawsParticles) && o.particles && o.particles->playing &&
             !o.parent.IsNull()) {
             const float lift = EffectLift(o.particles->effect, o.particles->time);
@@ -321,11 +321,12 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
     if (!camera.IsNull()) LookThrough(scene, camera, engine.screen, out);
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         if (i + kAhead < shown_.size()) {
-            const SceneObject& next = *scene.Slot(shown_[i + kAhead].index);
-            PrefetchVisit(next, engine.DrawnParts(shown_[i + kAhead]));
-            if (!next.parent.IsNull()) PrefetchVisit(*scene.Slot(next.parent.index), engine.DrawnParts(next.parent));
+            // Nothing of them is read yet: only asked for.
+            const auto [next, parent] = shown_[i + kAhead];
+            PrefetchVisit(*scene.Slot(next.index), engine.DrawnParts(next));
+            if (!parent.IsNull()) PrefetchVisit(*scene.Slot(parent.index), engine.DrawnParts(parent));
         }
-        const ObjectRef ref = shown_[i];
+        const ObjectRef ref = shown_[i].ref;
         const SceneObject& o = scene.Get(ref);
         const std::uint8_t parts = engine.DrawnParts(ref);
         if ((parts & Engine::kDrawsCanvas) && o.canvas) {

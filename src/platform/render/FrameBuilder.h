@@ -114,7 +114,7 @@ private:
         bool shown = false;  // active up to its root, and under no interface layer
         Entered entered;
     };
-    static constexpr std::size_t kReachedSlots = 2048;
+    static constexpr std::size_t kReachedSlots = 512;
     struct PathAt {
         std::uint32_t first, length, item;
     };
@@ -192,7 +192,10 @@ private:
     };
     std::vector<Reached> reached_;
     const Engine* engine_ = nullptr;  // of this build from the engine's list
-    std::vector<ObjectRef> shown_;    // of the engine's list, those active themselves
+    struct Shown {
+        ObjectRef ref, parent;
+    };
+    std::vector<Shown> shown_;  // of the engine's list, those active themselves
     // How high a playing effect lifts its parent, by parent, when known
     // beforehand (the engine's list); else the walk looks at the children.
     std::unordered_map<std::uint64_t, float> lifts_;
