@@ -275,10 +275,19 @@ const FrameBuilder::Entered* FrameBuilder::Reach(const Scene& scene, ObjectRef r
 
 void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, double time) {
     const Scene& scene = engine.scene;
+    const std::vector<ObjectRef>& drawn = engine.DrawnObjects();
+    // With much of the scene in view (the camera pulled back over the whole
+    // arena) putting what is kept back in walk order costs more than the walk:
+    // then the walk builds the frame, the same frame, until the view narrows.
+    const auto crowded = [&](std::size_t kept) { return kept > kCrowdedView && 8 * kept > drawn.size(); };
+    if (walkNext_) {
+        Build(scene, engine.screen, out, overlay, time);
+        walkNext_ = crowded(out.instances.size() + out.lines.size() / 6 + out.ui.size());
+        return;
+    }
     Begin(engine.screen, out, time);
     if (reached_.empty()) reached_.resize(kReachedSlots);
     engine_ = &engine;
-    const std::vector<ObjectRef>& drawn = engine.DrawnObjects();
     // Which of them are shown themselves, and which lift their parents: every
     // effect is on the list, so the parents' children need not be looked at.
     constexpr std::size_t kAhead = 8;  // objects: far enough for memory to answer
@@ -340,6 +349,8 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
         }
         if (const Entered* e = Reach(scene, ref, overlay)) Collect(o, ref, *e, parts);
     }
+    walkNext_ =
+        crowded(shapes_.size() + scenery_.size() + facing_.size() + emissions_.size() + lines_.size() + labels_.size());
     // In the order a walk from the roots would have found them.
     InWalkOrder(scene, shapes_);
     InWalkOrder(scene, scenery_);

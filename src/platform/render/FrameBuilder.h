@@ -192,6 +192,10 @@ private:
     };
     std::vector<Reached> reached_;
     const Engine* engine_ = nullptr;  // of this build from the engine's list
+    // Whether the next build from the engine's list walks the scene instead,
+    // as the last kept more than this many things and an eighth of the list.
+    static constexpr std::size_t kCrowdedView = 2048;
+    bool walkNext_ = false;
     struct Shown {
         ObjectRef ref, parent;
     };

@@ -178,3 +178,36 @@ TEST(FrameBuilderList, BuildsTheFrameOfAWalkOverEverything) {
         }
     }
 }
+
+TEST(FrameBuilderList, AViewOverMuchOfTheSceneIsTheSameFrameWhicheverWayItIsBuilt) {
+    Engine engine;
+    ObjectRef camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 60, -60}});
+    engine.scene.Get(camera).camera = Camera{.farPlane = 1000};
+    engine.scene.LookAt(camera, {0, 0, 0});
+    // Crowds of soldiers, many more in view than the builder sorts back into walk order itself.
+    for (int crowd = 0; crowd < 60; ++crowd) {
+        ObjectRef leader = engine.CreateObject(
+            {.name = "Crowd", .localPosition = {crowd % 10 * 6.0f - 30, 0, crowd / 10 * 6.0f - 18}});
+        engine.scene.Get(leader).tint = Tint{{crowd / 60.0f, 0.4f, 0.6f, 1}};
+        for (int unit = 0; unit < 50; ++unit) {
+            ObjectRef o = engine.CreateObject(
+                {.name = "Unit", .parent = leader, .localPosition = {unit % 7 * 0.5f, 0, unit / 7 * 0.5f}});
+            engine.scene.Get(o).mesh = MeshRenderer{.shape = kShapes[unit % 3]};
+        }
+    }
+    FrameBuilder listed, walked;
+    DrawList fromList, fromWalk;
+    // Wide, wide again (built by the walk now), then narrowed to a corner (by the list again).
+    for (const Vec3 at : {Vec3(0, 60, -60), Vec3(0, 60, -60), Vec3(0, 60, -60), Vec3(-30, 3, -22), Vec3(-30, 3, -22)}) {
+        SCOPED_TRACE(at.y);
+        engine.scene.SetLocalPosition(camera, at);
+        engine.scene.LookAt(camera, {at.x, 0, at.z > -30 ? at.z + 4 : 0});
+        listed.Build(engine, fromList);
+        walked.Build(engine.scene, engine.screen, fromWalk);
+        ExpectSameFrame(fromList, fromWalk);
+        if (at.y > 10) {
+            EXPECT_GT(fromWalk.instances.size(), 2500u) << "the wide view should keep most";
+        }
+    }
+    EXPECT_LT(fromWalk.instances.size(), 2000u) << "the narrow view should keep few";
+}
