@@ -78,6 +78,18 @@ private:
     const Scene& scene_;
 };
 
+// Keeps a list of objects in storage order, so that a pass over it walks
+// memory forwards, at a bounded cost per entry: the `unsorted` entries at its
+// end (those added since) are merged in once they are an eighth of it.
+void KeepInStorageOrder(std::vector<ObjectRef>& list, std::size_t& unsorted) {
+    if (unsorted == 0 || 8 * unsorted < list.size()) return;
+    const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
+    const auto tail = list.end() - static_cast<std::ptrdiff_t>(unsorted);
+    std::sort(tail, list.end(), byIndex);
+    std::inplace_merge(list.begin(), tail, list.end(), byIndex);
+    unsorted = 0;
+}
+
 // The frame's steps as the profiler names them, in their order.
 enum FrameStep : std::size_t { kClocks, kStarts, kFixedSteps, kUpdates, kDelayed, kDestruction, kSceneLoad, kRender };
 constexpr const char* kFrameSteps[] = {"clocks",  "starts",      "fixedSteps", "updates",
@@ -372,15 +384,11 @@ void Engine::NoteDrawn(ObjectRef ref) {
 
 const std::vector<ObjectRef>& Engine::DrawnObjects() {
     // What the clock pass has not yet looked at stays on its lists for it.
-    const auto listed = static_cast<std::ptrdiff_t>(drawn_.size());
+    const std::size_t listed = drawn_.size();
     for (ObjectRef ref : unclocked_) NoteDrawn(ref);
     for (ObjectRef ref : announced_) NoteDrawn(ref);
-    if (listed < static_cast<std::ptrdiff_t>(drawn_.size())) {
-        // In storage order, so that a pass over them walks memory forwards.
-        const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
-        std::sort(drawn_.begin() + listed, drawn_.end(), byIndex);
-        std::inplace_merge(drawn_.begin(), drawn_.begin() + listed, drawn_.end(), byIndex);
-    }
+    drawnUnsorted_ += drawn_.size() - listed;
+    KeepInStorageOrder(drawn_, drawnUnsorted_);
     // Tidied once the objects freed since outnumber half the list: each
     // object gone costs a bounded share of one pass over it.
     if (freedSinceTidy_ > drawn_.size() / 2) {
@@ -388,6 +396,7 @@ const std::vector<ObjectRef>& Engine::DrawnObjects() {
         const auto gone = [&](ObjectRef ref) { return !scene.Exists(ref); };
         std::erase_if(drawn_, gone);
         std::erase_if(drawnCameras_, gone);
+        drawnUnsorted_ = std::min(drawnUnsorted_, drawn_.size());
     }
     return drawn_;
 }
@@ -491,7 +500,7 @@ void Engine::AdvanceClocks() {
         effectLooked_[ref.index] = clockPass_;
         effectsToLook_.push_back(ref);
     };
-    const auto animatedBefore = static_cast<std::ptrdiff_t>(animated_.size());
+    const std::size_t animatedBefore = animated_.size();
     for (ObjectRef ref : unclocked_) {
         if (!scene.Exists(ref)) continue;
         if (scene.Get(ref).animator) animated_.push_back(ref);
@@ -514,12 +523,8 @@ void Engine::AdvanceClocks() {
     }
     for (ObjectRef ref : awakeEffects_) lookAt(ref);
 
-    if (animatedBefore < static_cast<std::ptrdiff_t>(animated_.size())) {
-        // In storage order, so that the pass walks memory forwards.
-        const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
-        std::sort(animated_.begin() + animatedBefore, animated_.end(), byIndex);
-        std::inplace_merge(animated_.begin(), animated_.begin() + animatedBefore, animated_.end(), byIndex);
-    }
+    animatedUnsorted_ += animated_.size() - animatedBefore;
+    KeepInStorageOrder(animated_, animatedUnsorted_);
     // The animators' lines are asked for some objects ahead: they are far
     // apart in memory, and waiting for each in turn was most of the pass.
     constexpr std::size_t kAhead = 12;
@@ -538,6 +543,7 @@ void Engine::AdvanceClocks() {
         animated_[kept++] = ref;
     }
     animated_.resize(kept);
+    animatedUnsorted_ = std::min(animatedUnsorted_, kept);
 
     // Whether an object is active up to its root, each object on the way found
     // once in this pass: effects share their parents (a unit's marks, a crowd's units).

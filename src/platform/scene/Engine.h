@@ -280,6 +280,8 @@ private:
     // since the list was last tidied.
     std::vector<ObjectRef> drawn_;
     std::vector<ObjectRef> drawnCameras_;
+    std::size_t drawnUnsorted_ = 0;               // at the end of drawn_, added since it was put in storage order
+    std::size_t animatedUnsorted_ = 0;            // the same of animated_
     std::vector<std::uint32_t> drawnGeneration_;  // of the object last looked at in each slot
     std::vector<std::uint8_t> drawnParts_;        // DrawnParts of it
     std::size_t freedSinceTidy_ = 0;
