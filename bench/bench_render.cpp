@@ -132,10 +132,10 @@ double ThreadSeconds() {
 }
 
 // Builds frames as long as the benchmark asks; the CPU time per frame.
-double BuildFrames(benchmark::State& state, const Level& level, Render::FrameBuilder& builder, Render::DrawList& list) {
+double BuildFrames(benchmark::State& state, Level& level, Render::FrameBuilder& builder, Render::DrawList& list) {
     const double start = ThreadSeconds();
     for (auto _ : state) {
-        builder.Build(level.engine.scene, level.engine.screen, list);
+        builder.Build(level.engine, list);
         benchmark::DoNotOptimize(list.instances.data());
     }
     return (ThreadSeconds() - start) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -182,7 +182,7 @@ void BM_BuildFrameWithFeedback(benchmark::State& state) {
     for (auto _ : state) {
         ++level.engine.time.frameCount;
         presenter.Observe(level.engine);
-        builder.Build(level.engine.scene, level.engine.screen, list, &presenter.Overlay());
+        builder.Build(level.engine, list, &presenter.Overlay());
         benchmark::DoNotOptimize(list.instances.data());
     }
     state.counters["units"] = level.units;

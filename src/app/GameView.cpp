@@ -34,7 +34,7 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
     // built by the Starts of the next frame. The last picture stands until then.
     if (!engine.SceneAwaitingStart() || !built_) {
         presenter_.Observe(engine);
-        builder_->Build(engine.scene, engine.screen, list_, &presenter_.Overlay(), engine.time.time);
+        builder_->Build(engine, list_, &presenter_.Overlay(), engine.time.time);
         sceneQuads_ = list_.ui.size();
     }
     built_ = true;

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/scene/Engine.h"
 #include "platform/scene/Projection.h"
 #include "platform/render/Pose.h"
 #include "platform/render/TextPanel.h"
@@ -63,6 +64,20 @@ void Prefetch(const SceneObject& o) {
     for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(p + at);
 }
 
+// Asks for the lines of an object that a visit reads (where it is, its parts'
+// flags and what the walk reads of them), and no others.
+void PrefetchVisit(const SceneObject& o, std::uint8_t parts) {
+    const auto end = [](const auto& part) { return reinterpret_cast<const char*>(&part) + sizeof(part) - 1; };
+    __builtin_prefetch(&o);
+    __builtin_prefetch(end(o.tint));
+    if (parts & Engine::kDrawsAnimator) __builtin_prefetch(&o.animator), __builtin_prefetch(end(o.animator));
+    if (parts & Engine::kDrawsParticles) __builtin_prefetch(end(o.particles));
+    if (parts & Engine::kDrawsLine) __builtin_prefetch(end(o.line));
+    if (parts & Engine::kDrawsText) __builtin_prefetch(end(o.text));
+    if (parts & (Engine::kDrawsCamera | Engine::kDrawsCanvas)) __builtin_prefetch(end(o.canvas));
+    if (parts & Engine::kDrawsMesh) __builtin_prefetch(&o.mesh), __builtin_prefetch(end(o.mesh));
+}
+
 // The most a placement stretches any length.
 float LongestAxis(const Mat4& m) {
     const auto squared = [&](int k) { return glm::dot(Vec3(m[k]), Vec3(m[k])); };
@@ -115,21 +130,17 @@ std::size_t DrawList::Triangles() const {
     return n + hasCamera + lines.size() / 3 + 2 * (shadows.size() + particles.size() + ui.size());
 }
 
-void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay, double time) {
+void FrameBuilder::Begin(Vec2 screen, DrawList& out, double time) {
     out.Clear();
     time_ = time;
     ++builds_;
     out.screen = screen;
-    const ShapeLibrary& shapes = ShapeLibrary::Get();
     RefreshShapes();
     for (Bucket& bucket : buckets_) {
         bucket.instances.clear();
         bucket.plain = bucket.mirrored = false;
     }
     canvases_.clear();
-
-    // One walk over the scene does everything; what needs the camera waits for
-    // its end, when the main camera (the earliest made that is shown) is known.
     shapes_.clear();
     scenery_.clear();
     facing_.clear();
@@ -138,6 +149,75 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     labels_.clear();
     frustum_.reset();
     deathBurstReach_ = -1;
+}
+
+FrameBuilder::Entered FrameBuilder::Enter(const Scene& scene, const Visit& v, const Overlay* overlay,
+                                          std::uint8_t parts) {
+    const SceneObject& o = scene.Get(v.ref);
+    const ShapeLibrary& shapes = ShapeLibrary::Get();
+    Entered e;
+    e.tint = o.tint ? &*o.tint : v.tint;
+    const bool mesh = (parts & Engine::kDrawsMesh) && o.mesh;
+    e.shape = mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
+    const Strike strike = e.shape != kNoShape ? shapes[e.shape].strike : Strike::Lunge;
+    const ObjectLook* look = overlay ? overlay->Find(v.ref) : nullptr;
+    // A playing effect below may lift this object (a pick in the shop stands raised), in the world's up.
+    float lift = 0;
+    if (!mesh && liftsKnown_) {
+        if (!lifts_.empty())
+            if (const auto it = lifts_.find(Key(v.ref)); it != lifts_.end()) lift = it->second;
+    } else if (!mesh) {
+        for (ObjectRef child : o.children) {
+            const SceneObject& c = scene.Get(child);
+            if (c.activeSelf && c.particles && c.particles->playing)
+                lift = std::max(lift, EffectLift(c.particles->effect, c.particles->time));
+        }
+    }
+    const Mat4 raised = lift > 0 ? glm::translate(Mat4(1), Vec3(0, lift, 0)) * v.world : v.world;
+    e.placed = look && look->scale != 1 ? glm::scale(raised, Vec3(look->scale)) : raised;
+    e.flash = look ? std::max(v.flash, look->flash) : v.flash;
+    e.world = (parts & Engine::kDrawsAnimator) && o.animator ? e.placed * AnimationPose(*o.animator, strike) : e.placed;
+    e.effectTime =
+        (parts & Engine::kDrawsParticles) && o.particles && o.particles->playing ? o.particles->time : v.effectTime;
+    return e;
+}
+
+void FrameBuilder::Collect(const SceneObject& o, ObjectRef ref, const Entered& e, std::uint8_t parts) {
+    const ShapeLibrary& shapes = ShapeLibrary::Get();
+    // With the camera known (the engine's list), what cannot show is left out
+    // here already, by the same tests that would leave it out later.
+    if (e.shape != kNoShape) {
+        MeshInstance instance;
+        instance.model = e.world;
+        instance.color = e.tint ? e.tint->color : o.mesh->color;
+        instance.flash = e.flash;
+        const Shape& shape = shapes[e.shape];
+        if (shape.scenery) {
+            if (InstanceInView(e.shape, e.world)) scenery_.push_back({e.shape, instance, ref});
+        } else if (shape.halo.a > 0) {
+            if (FacingInView(e.shape, e.world)) facing_.push_back({e.shape, instance, ref});
+        } else if (InstanceInView(e.shape, e.world)) {
+            shapes_.push_back({e.shape, instance, ref});
+        }
+    }
+    if ((parts & Engine::kDrawsLine) && o.line && o.line->enabled) lines_.push_back({&*o.line, e.world, ref});
+    if ((parts & Engine::kDrawsParticles) && o.particles && o.particles->playing) {
+        const Emission emission{&o.particles->effect, Color{}, o.particles->time, e.world, o.serial, ref};
+        if (EmissionInView(emission)) emissions_.push_back(emission);
+    }
+    // The fallen burst where they stand, whatever their fall does to the model.
+    if ((parts & Engine::kDrawsAnimator) && o.animator && e.tint && o.animator->state == "Death") {
+        const Emission burst{nullptr, e.tint->color, o.animator->stateTime, e.placed, o.serial, ref};
+        if (EmissionInView(burst)) emissions_.push_back(burst);
+    }
+    if ((parts & Engine::kDrawsText) && o.text) labels_.push_back({&*o.text, e.world, e.effectTime, ref});
+}
+
+void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay, double time) {
+    Begin(screen, out, time);
+    liftsKnown_ = false;
+    // One walk over the scene does everything; what needs the camera waits for
+    // its end, when the main camera (the earliest made that is shown) is known.
     ObjectRef camera;
     std::uint64_t cameraSerial = 0;
     stack_.clear();
@@ -157,77 +237,193 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
             camera = v.ref;
             cameraSerial = o.serial;
         }
-        const Tint* tint = o.tint ? &*o.tint : v.tint;
-        const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
-        const Strike strike = shape != kNoShape ? shapes[shape].strike : Strike::Lunge;
-        const ObjectLook* look = overlay ? overlay->Find(v.ref) : nullptr;
-        // A playing effect below may lift this object (a pick in the shop stands raised), in the world's up.
-        float lift = 0;
-        if (!o.mesh)
-            for (ObjectRef child : o.children) {
-                const SceneObject& c = scene.Get(child);
-                if (c.activeSelf && c.particles && c.particles->playing)
-                    lift = std::max(lift, EffectLift(c.particles->effect, c.particles->time));
-            }
-        const Mat4 raised = lift > 0 ? glm::translate(Mat4(1), Vec3(0, lift, 0)) * v.world : v.world;
-        const Mat4 placed = look && look->scale != 1 ? glm::scale(raised, Vec3(look->scale)) : raised;
-        const float flash = look ? std::max(v.flash, look->flash) : v.flash;
-        const Mat4 world = o.animator ? placed * AnimationPose(*o.animator, strike) : placed;
-        const float effectTime = o.particles && o.particles->playing ? o.particles->time : v.effectTime;
-
-        if (shape != kNoShape) {
-            MeshInstance instance;
-            instance.model = world;
-            instance.color = tint ? tint->color : o.mesh->color;
-            instance.flash = flash;
-            if (shapes[shape].scenery)
-                scenery_.push_back({shape, instance});
-            else if (shapes[shape].halo.a > 0)
-                facing_.push_back({shape, instance});
-            else
-                shapes_.push_back({shape, instance});
-        }
-        if (o.line && o.line->enabled) lines_.push_back({&*o.line, world});
-        if (o.particles && o.particles->playing)
-            emissions_.push_back({&o.particles->effect, Color{}, o.particles->time, world, o.serial});
-        // The fallen burst where they stand, whatever their fall does to the model.
-        if (o.animator && tint && o.animator->state == "Death")
-            emissions_.push_back({nullptr, tint->color, o.animator->stateTime, placed, o.serial});
-        if (o.text) labels_.push_back({&*o.text, world, effectTime});
-
+        const Entered e = Enter(scene, v, overlay, Engine::kDrawsAnything);
+        Collect(o, v.ref, e, Engine::kDrawsAnything);
         for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) {
             Prefetch(scene.Get(*it));
-            stack_.push_back({*it, world * scene.LocalMatrix(*it), tint, effectTime, flash});
+            stack_.push_back({*it, e.world * scene.LocalMatrix(*it), e.tint, e.effectTime, e.flash});
         }
     }
+    if (!camera.IsNull()) LookThrough(scene, camera, screen, out);
+    Finish(scene, out, overlay);
+}
 
-    if (!camera.IsNull()) {
-        out.hasCamera = true;
-        out.view = ViewMatrix(scene, camera);
-        out.projection = ProjectionMatrix(*scene.Get(camera).camera, screen.x / screen.y);
-        const Quat q = scene.WorldRotation(camera);
-        out.eye = scene.WorldPosition(camera);
-        out.right = q * Vec3(1, 0, 0);
-        out.up = q * Vec3(0, 1, 0);
-        const Mat4 viewProjection = out.projection * out.view;
-        if (options_.cull) frustum_.emplace(viewProjection);
-        depthRow_ = glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]);
-        focal_ = 0.5f * out.projection[1][1];
+const FrameBuilder::Entered* FrameBuilder::Reach(const Scene& scene, ObjectRef ref, const Overlay* overlay) {
+    Reached& slot = reached_[ref.index % reached_.size()];
+    if (slot.build == builds_ && slot.ref == ref) return slot.shown ? &slot.entered : nullptr;
+    const SceneObject& o = scene.Get(ref);
+    const std::uint8_t parts = engine_->DrawnParts(ref);
+    bool shown = o.activeSelf && !((parts & Engine::kDrawsCanvas) && o.canvas);
+    Visit v{ref, Mat4(1), nullptr, -1, 0};
+    if (shown) {
+        if (o.parent.IsNull()) {
+            v.world = scene.LocalMatrix(ref);
+        } else if (const Entered* above = Reach(scene, o.parent, overlay)) {
+            v = {ref, above->world * scene.LocalMatrix(ref), above->tint, above->effectTime, above->flash};
+        } else {
+            shown = false;
+        }
     }
-    for (const auto& [id, instance] : shapes_) AddInstance(id, instance, out);
-    for (const auto& [id, instance] : scenery_) {
+    // Reached again after its parents, which may have taken the slot.
+    Reached& mine = reached_[ref.index % reached_.size()];
+    mine.build = builds_;
+    mine.ref = ref;
+    mine.shown = shown;
+    if (shown) mine.entered = Enter(scene, v, overlay, parts);
+    return shown ? &mine.entered : nullptr;
+}
+
+void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, double time) {
+    const Scene& scene = engine.scene;
+    const std::vector<ObjectRef>& drawn = engine.DrawnObjects();
+    // With much of the scene in view (the camera pulled back over the whole
+    // arena) putting what is kept back in walk order costs more than the walk:
+    // then the walk builds the frame, the same frame, until the view narrows.
+    const auto crowded = [&](std::size_t kept) { return kept > kCrowdedView && 8 * kept > drawn.size(); };
+    if (walkNext_) {
+        Build(scene, engine.screen, out, overlay, time);
+        walkNext_ = crowded(out.instances.size() + out.lines.size() / 6 + out.ui.size());
+        return;
+    }
+    Begin(engine.screen, out, time);
+    if (reached_.empty()) reached_.resize(kReachedSlots);
+    engine_ = &engine;
+    // Which of them are shown themselves, and which lift their parents: every
+    // effect is on the list, so the parents' children need not be looked at.
+    constexpr std::size_t kAhead = 8;  // objects: far enough for memory to answer
+    shown_.clear();
+    lifts_.clear();
+    liftsKnown_ = true;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (i + 2 * kAhead < drawn.size()) __builtin_prefetch(scene.Slot(drawn[i + 2 * kAhead].index));
+        if (i + kAhead < drawn.size()) {
+            const SceneObject& next = *scene.Slot(drawn[i + kAhead].index);
+            if (next.activeSelf && (engine.DrawnParts(drawn[i + kAhead]) & Engine::kDrawsParticles))
+                __builtin_prefetch(reinterpret_cast<const char*>(&next.particles) + sizeof(next.particles) - 1);
+        }
+        const ObjectRef ref = drawn[i];
+        if (!scene.Exists(ref)) continue;
+        const SceneObject& o = scene.Get(ref);
+        if (!o.activeSelf) continue;
+        shown_.push_back({ref, o.parent});
+        if ((engine.DrawnParts(ref) & Engine::kDrawsParticles) && o.particles && o.particles->playing &&
+            !o.parent.IsNull()) {
+            const float lift = EffectLift(o.particles->effect, o.particles->time);
+            if (lift > 0) {
+                float& most = lifts_.try_emplace(Key(o.parent), 0.0f).first->second;
+                most = std::max(most, lift);
+            }
+        }
+    }
+    // The main camera first (the earliest made that is shown), so that what
+    // cannot show is never kept.
+    ObjectRef camera;
+    std::uint64_t cameraSerial = 0;
+    for (ObjectRef ref : engine.DrawnCameras()) {
+        if (!scene.Exists(ref)) continue;
+        const SceneObject& o = scene.Get(ref);
+        if (o.camera && (camera.IsNull() || o.serial < cameraSerial) && Reach(scene, ref, overlay)) {
+            camera = ref;
+            cameraSerial = o.serial;
+        }
+    }
+    if (!camera.IsNull()) LookThrough(scene, camera, engine.screen, out);
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        if (i + kAhead < shown_.size()) {
+            // Nothing of them is read yet: only asked for.
+            const auto [next, parent] = shown_[i + kAhead];
+            PrefetchVisit(*scene.Slot(next.index), engine.DrawnParts(next));
+            if (!parent.IsNull()) PrefetchVisit(*scene.Slot(parent.index), engine.DrawnParts(parent));
+        }
+        const ObjectRef ref = shown_[i].ref;
+        const SceneObject& o = scene.Get(ref);
+        const std::uint8_t parts = engine.DrawnParts(ref);
+        if ((parts & Engine::kDrawsCanvas) && o.canvas) {
+            // A layer is drawn where its parents would place a child, as the walk does.
+            if (o.parent.IsNull()) {
+                canvases_.push_back({ref, scene.LocalMatrix(ref)});
+            } else if (const Entered* above = Reach(scene, o.parent, overlay)) {
+                canvases_.push_back({ref, above->world * scene.LocalMatrix(ref)});
+            }
+            continue;
+        }
+        if (const Entered* e = Reach(scene, ref, overlay)) Collect(o, ref, *e, parts);
+    }
+    walkNext_ =
+        crowded(shapes_.size() + scenery_.size() + facing_.size() + emissions_.size() + lines_.size() + labels_.size());
+    // In the order a walk from the roots would have found them.
+    InWalkOrder(scene, shapes_);
+    InWalkOrder(scene, scenery_);
+    InWalkOrder(scene, facing_);
+    InWalkOrder(scene, emissions_);
+    InWalkOrder(scene, lines_);
+    InWalkOrder(scene, labels_);
+    Finish(scene, out, overlay);
+}
+
+template <class Item>
+void FrameBuilder::InWalkOrder(const Scene& scene, std::vector<Item>& items) {
+    if (items.size() < 2) return;
+    // Each item's path from its root: the root's serial, then the child index at each level down.
+    paths_.clear();
+    order_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto first = static_cast<std::uint32_t>(paths_.size());
+        for (ObjectRef at = items[i].ref;;) {
+            const ObjectRef parent = scene.Get(at).parent;
+            if (parent.IsNull()) {
+                paths_.push_back(scene.Get(at).serial);
+                break;
+            }
+            const std::vector<ObjectRef>& siblings = scene.Get(parent).children;
+            paths_.push_back(
+                static_cast<std::uint64_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
+            at = parent;
+        }
+        std::reverse(paths_.begin() + first, paths_.end());
+        order_.push_back({first, static_cast<std::uint32_t>(paths_.size()) - first, static_cast<std::uint32_t>(i)});
+    }
+    // An ancestor before what lies below it; one object's items as they came.
+    std::stable_sort(order_.begin(), order_.end(), [&](const PathAt& a, const PathAt& b) {
+        return std::lexicographical_compare(paths_.begin() + a.first, paths_.begin() + a.first + a.length,
+                                            paths_.begin() + b.first, paths_.begin() + b.first + b.length);
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const PathAt& p : order_) sorted.push_back(items[p.item]);
+    items = std::move(sorted);
+}
+
+void FrameBuilder::LookThrough(const Scene& scene, ObjectRef camera, Vec2 screen, DrawList& out) {
+    out.hasCamera = true;
+    out.view = ViewMatrix(scene, camera);
+    out.projection = ProjectionMatrix(*scene.Get(camera).camera, screen.x / screen.y);
+    const Quat q = scene.WorldRotation(camera);
+    out.eye = scene.WorldPosition(camera);
+    out.right = q * Vec3(1, 0, 0);
+    out.up = q * Vec3(0, 1, 0);
+    const Mat4 viewProjection = out.projection * out.view;
+    if (options_.cull) frustum_.emplace(viewProjection);
+    depthRow_ = glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]);
+    focal_ = 0.5f * out.projection[1][1];
+}
+
+void FrameBuilder::Finish(const Scene& scene, DrawList& out, const Overlay* overlay) {
+    const ShapeLibrary& shapes = ShapeLibrary::Get();
+    for (const Scenery& s : shapes_) AddInstance(s.id, s.instance, out);
+    for (const Scenery& s : scenery_) {
         const bool tooClose =
             out.hasCamera &&
-            (out.view * (instance.model * glm::vec4(shapes[id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
-        if (!tooClose) AddInstance(id, instance, out);
+            (out.view * (s.instance.model * glm::vec4(shapes[s.id].bounds.Center(), 1.0f))).z < kSceneryCutoff;
+        if (!tooClose) AddInstance(s.id, s.instance, out);
     }
     for (const Emission& emission : emissions_) Emit(emission, out);
-    for (const auto& [id, instance] : facing_) AddFacing(id, instance, out);
-    for (const auto& [line, world] : lines_) AddLine(*line, world, out);
+    for (const Scenery& s : facing_) AddFacing(s.id, s.instance, out);
+    for (const Line& l : lines_) AddLine(*l.line, l.world, out);
     if (overlay)
         for (const OverlayRing& ring : overlay->rings) AddRing(ring, out);
     if (out.hasCamera)
-        for (const auto& [label, world, effectTime] : labels_) AddWorldLabel(*label, world, effectTime, out);
+        for (const Label& l : labels_) AddWorldLabel(*l.label, l.world, l.effectTime, out);
 
     for (std::size_t k = 0; k < buckets_.size(); ++k) {
         Bucket& bucket = buckets_[k];
@@ -260,6 +456,11 @@ void FrameBuilder::RefreshShapes() {
     }
 }
 
+bool FrameBuilder::InstanceInView(ShapeId id, const Mat4& m) const {
+    const ShapeInfo& info = shapeInfo_[id];
+    return InView(Vec3(m * glm::vec4(info.center, 1.0f)), info.radius * LongestAxis(m));
+}
+
 void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawList& out) {
     const ShapeInfo& info = shapeInfo_[id];
     const Mat4& m = instance.model;
@@ -284,16 +485,23 @@ void FrameBuilder::AddInstance(ShapeId id, const MeshInstance& instance, DrawLis
     }
 }
 
+bool FrameBuilder::EmissionInView(const Emission& e) {
+    if (!frustum_) return true;
+    if (!e.effect && deathBurstReach_ < 0) deathBurstReach_ = DeathBurstReach();
+    return InView(Vec3(e.world[3]), (e.effect ? EffectReach(*e.effect) : deathBurstReach_) * LongestAxis(e.world));
+}
+
 void FrameBuilder::Emit(const Emission& e, DrawList& out) {
-    const float scale = LongestAxis(e.world);
-    if (e.effect) {
-        if (InView(Vec3(e.world[3]), EffectReach(*e.effect) * scale))
-            EmitEffect(*e.effect, e.time, e.world, e.seed, out.particles);
-    } else {
-        if (deathBurstReach_ < 0) deathBurstReach_ = DeathBurstReach();
-        if (!InView(Vec3(e.world[3]), deathBurstReach_ * scale)) return;
+    if (!EmissionInView(e)) return;
+    if (e.effect)
+        EmitEffect(*e.effect, e.time, e.world, e.seed, out.particles);
+    else
         EmitDeathBurst(e.color, e.time, e.world, e.seed, out.particles);
-    }
+}
+
+bool FrameBuilder::FacingInView(ShapeId id, const Mat4& m) const {
+    const ShapeInfo& info = shapeInfo_[id];
+    return InView(Vec3(m[3]), (glm::length(info.center) + info.radius) * glm::length(Vec3(m[2])) * kHaloSize);
 }
 
 void FrameBuilder::AddFacing(ShapeId id, MeshInstance instance, DrawList& out) {
@@ -301,8 +509,7 @@ void FrameBuilder::AddFacing(ShapeId id, MeshInstance instance, DrawList& out) {
     const Vec3 at(instance.model[3]);
     const float scale = glm::length(Vec3(instance.model[2]));
     // Turned about its origin, with its light round it.
-    const ShapeInfo& info = shapeInfo_[id];
-    if (!InView(at, (glm::length(info.center) + info.radius) * scale * kHaloSize)) return;
+    if (!FacingInView(id, instance.model)) return;
     if (out.hasCamera) {
         // The icon's face (its +y) towards the eye and its top (+z) up the screen,
         // swinging a little as its object turns so it still looks alive.

@@ -48,6 +48,10 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/Overlay.h"
 
+namespace Platform {
+class Engine;
+}
+
 namespace Platform::Render {
 
 // Interface pixels of text of size 1.
@@ -67,7 +71,12 @@ public:
 
     // `overlay`, when given, adds this frame's flashes, pops and rings.
     // `time`: seconds on a clock that only runs forward (the game's), for
-    // what the interface animates on its own.
+    // what the interface animates on its own. Visits only the objects that
+    // carry something to draw (Engine::DrawnObjects) and their parents, and
+    // keeps only what the camera can see: the frame the walk below builds.
+    void Build(Engine& engine, DrawList& out, const Overlay* overlay = nullptr, double time = 0);
+    // The same frame from a walk over every object of the scene, from its
+    // roots down: the reference the engine's list must match.
     void Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay = nullptr, double time = 0);
 
 private:
@@ -85,7 +94,44 @@ private:
         float time;
         Mat4 world;
         std::uint64_t seed;
+        ObjectRef ref;
     };
+
+    // What an object's visit works out, and hands down to its children.
+    struct Entered {
+        Mat4 world{1.0f};   // posed by its animator: its shapes', and its children's parent
+        Mat4 placed{1.0f};  // before the pose
+        const Tint* tint = nullptr;
+        float effectTime = -1;
+        float flash = 0;
+        ShapeId shape = kNoShape;
+    };
+    // Objects already reached in this build, by index: a small cache, as an
+    // object's parents are usually reached just before it.
+    struct Reached {
+        std::uint64_t build = 0;
+        ObjectRef ref;
+        bool shown = false;  // active up to its root, and under no interface layer
+        Entered entered;
+    };
+    static constexpr std::size_t kReachedSlots = 512;
+    struct PathAt {
+        std::uint32_t first, length, item;
+    };
+
+    void Begin(Vec2 screen, DrawList& out, double time);
+    // `parts`: what the object may carry (Engine::DrawnParts); the walk reads every part.
+    Entered Enter(const Scene& scene, const Visit& v, const Overlay* overlay, std::uint8_t parts);
+    void Collect(const SceneObject& o, ObjectRef ref, const Entered& e, std::uint8_t parts);
+    // An object as the walk would enter it; null when the walk never would.
+    const Entered* Reach(const Scene& scene, ObjectRef ref, const Overlay* overlay);
+    template <class Item>
+    void InWalkOrder(const Scene& scene, std::vector<Item>& items);
+    void LookThrough(const Scene& scene, ObjectRef camera, Vec2 screen, DrawList& out);
+    void Finish(const Scene& scene, DrawList& out, const Overlay* overlay);
+    bool InstanceInView(ShapeId id, const Mat4& model) const;
+    bool FacingInView(ShapeId id, const Mat4& model) const;
+    bool EmissionInView(const Emission& emission);
 
     void AddLine(const LineRenderer& line, const Mat4& world, DrawList& out) const;
     static void AddRing(const OverlayRing& ring, DrawList& out);
@@ -131,16 +177,35 @@ private:
     struct Scenery {
         ShapeId id;
         MeshInstance instance;
+        ObjectRef ref;
     };
     struct Line {
         const LineRenderer* line;
         Mat4 world;
+        ObjectRef ref;
     };
     struct Label {
         const TextLabel* label;
         Mat4 world;
         float effectTime;
+        ObjectRef ref;
     };
+    std::vector<Reached> reached_;
+    const Engine* engine_ = nullptr;  // of this build from the engine's list
+    // Whether the next build from the engine's list walks the scene instead,
+    // as the last kept more than this many things and an eighth of the list.
+    static constexpr std::size_t kCrowdedView = 2048;
+    bool walkNext_ = false;
+    struct Shown {
+        ObjectRef ref, parent;
+    };
+    std::vector<Shown> shown_;  // of the engine's list, those active themselves
+    // How high a playing effect lifts its parent, by parent, when known
+    // beforehand (the engine's list); else the walk looks at the children.
+    std::unordered_map<std::uint64_t, float> lifts_;
+    bool liftsKnown_ = false;
+    std::vector<std::uint64_t> paths_;
+    std::vector<PathAt> order_;
     std::vector<Scenery> shapes_;  // the rest, culled and their detail chosen once the camera is known
     std::vector<Scenery> scenery_;
     std::vector<Scenery> facing_;  // turned to the camera once it is known

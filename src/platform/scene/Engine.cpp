@@ -78,6 +78,18 @@ private:
     const Scene& scene_;
 };
 
+// Keeps a list of objects in storage order, so that a pass over it walks
+// memory forwards, at a bounded cost per entry: the `unsorted` entries at its
+// end (those added since) are merged in once they are an eighth of it.
+void KeepInStorageOrder(std::vector<ObjectRef>& list, std::size_t& unsorted) {
+    if (unsorted == 0 || 8 * unsorted < list.size()) return;
+    const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
+    const auto tail = list.end() - static_cast<std::ptrdiff_t>(unsorted);
+    std::sort(tail, list.end(), byIndex);
+    std::inplace_merge(list.begin(), tail, list.end(), byIndex);
+    unsorted = 0;
+}
+
 // The frame's steps as the profiler names them, in their order.
 enum FrameStep : std::size_t { kClocks, kStarts, kFixedSteps, kUpdates, kDelayed, kDestruction, kSceneLoad, kRender };
 constexpr const char* kFrameSteps[] = {"clocks",  "starts",      "fixedSteps", "updates",
@@ -352,6 +364,48 @@ void Engine::NoteNewParts(ObjectRef ref) {
     physics_->Watch(ref);
 }
 
+void Engine::NoteDrawn(ObjectRef ref) {
+    if (!scene.Exists(ref)) return;
+    const SceneObject& o = scene.Get(ref);
+    const std::uint8_t parts = (o.mesh ? kDrawsMesh : 0) | (o.line ? kDrawsLine : 0) | (o.text ? kDrawsText : 0) |
+                               (o.particles ? kDrawsParticles : 0) | (o.animator ? kDrawsAnimator : 0) |
+                               (o.camera ? kDrawsCamera : 0) | (o.canvas ? kDrawsCanvas : 0);
+    if (drawnGeneration_.size() <= ref.index) {
+        drawnGeneration_.resize(ref.index + 1, 0);
+        drawnParts_.resize(ref.index + 1, 0);
+    }
+    // Looked at before (an announcement): what it carried then stays counted.
+    const std::uint8_t before = drawnGeneration_[ref.index] == ref.generation ? drawnParts_[ref.index] : 0;
+    drawnGeneration_[ref.index] = ref.generation;
+    drawnParts_[ref.index] = before | parts;
+    if (before == 0 && parts != 0) drawn_.push_back(ref);
+    if (!(before & kDrawsCamera) && (parts & kDrawsCamera)) drawnCameras_.push_back(ref);
+}
+
+const std::vector<ObjectRef>& Engine::DrawnObjects() {
+    // What the clock pass has not yet looked at stays on its lists for it.
+    const std::size_t listed = drawn_.size();
+    for (ObjectRef ref : unclocked_) NoteDrawn(ref);
+    for (ObjectRef ref : announced_) NoteDrawn(ref);
+    drawnUnsorted_ += drawn_.size() - listed;
+    KeepInStorageOrder(drawn_, drawnUnsorted_);
+    // Tidied once the objects freed since outnumber half the list: each
+    // object gone costs a bounded share of one pass over it.
+    if (freedSinceTidy_ > drawn_.size() / 2) {
+        freedSinceTidy_ = 0;
+        const auto gone = [&](ObjectRef ref) { return !scene.Exists(ref); };
+        std::erase_if(drawn_, gone);
+        std::erase_if(drawnCameras_, gone);
+        drawnUnsorted_ = std::min(drawnUnsorted_, drawn_.size());
+    }
+    return drawn_;
+}
+
+const std::vector<ObjectRef>& Engine::DrawnCameras() {
+    DrawnObjects();
+    return drawnCameras_;
+}
+
 void Engine::Frame(float deltaSeconds) {
     if (inFrame_) throw std::logic_error("Engine::Frame called from inside a frame");
     inFrame_ = true;
@@ -423,6 +477,7 @@ void AdvanceEffect(ParticleEffect& effect, bool active, float dt) {
 
 void Engine::AdvanceClocks() {
     const float dt = time.deltaTime;
+    DrawnObjects();  // before the lists it reads from are cleared
     if (clockSearch == ClockSearch::EveryObject) {
         unclocked_.clear();
         announced_.clear();
@@ -445,6 +500,7 @@ void Engine::AdvanceClocks() {
         effectLooked_[ref.index] = clockPass_;
         effectsToLook_.push_back(ref);
     };
+    const std::size_t animatedBefore = animated_.size();
     for (ObjectRef ref : unclocked_) {
         if (!scene.Exists(ref)) continue;
         if (scene.Get(ref).animator) animated_.push_back(ref);
@@ -467,16 +523,63 @@ void Engine::AdvanceClocks() {
     }
     for (ObjectRef ref : awakeEffects_) lookAt(ref);
 
-    std::erase_if(animated_, [&](ObjectRef ref) {
-        if (!scene.Exists(ref)) return true;
+    animatedUnsorted_ += animated_.size() - animatedBefore;
+    KeepInStorageOrder(animated_, animatedUnsorted_);
+    // The animators' lines are asked for some objects ahead: they are far
+    // apart in memory, and waiting for each in turn was most of the pass.
+    constexpr std::size_t kAhead = 12;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < animated_.size(); ++i) {
+        if (i + kAhead < animated_.size())
+            if (const SceneObject* next = scene.Slot(animated_[i + kAhead].index)) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(&next->animator);
+                __builtin_prefetch(reinterpret_cast<const char*>(&next->animator) + sizeof(next->animator) - 1);
+            }
+        const ObjectRef ref = animated_[i];
+        if (!scene.Exists(ref)) continue;
         if (Animator* animator = scene.Get(ref).animator ? &*scene.Get(ref).animator : nullptr)
             if (!animator->state.empty()) animator->stateTime += dt;
-        return false;
-    });
+        animated_[kept++] = ref;
+    }
+    animated_.resize(kept);
+    animatedUnsorted_ = std::min(animatedUnsorted_, kept);
+
+    // Whether an object is active up to its root, each object on the way found
+    // once in this pass: effects share their parents (a unit's marks, a crowd's units).
+    const auto activeInHierarchy = [&](ObjectRef ref) {
+        path_.clear();
+        bool active = true;
+        for (ObjectRef at = ref; !at.IsNull();) {
+            if (activeLooked_.size() <= at.index) activeLooked_.resize(at.index + 1, 0);
+            if (const std::uint64_t seen = activeLooked_[at.index]; seen >> 1 == clockPass_) {
+                active = seen & 1;
+                break;
+            }
+            const SceneObject& o = scene.Get(at);
+            path_.push_back(at);
+            if (!o.activeSelf) {
+                active = false;
+                break;
+            }
+            at = o.parent;
+        }
+        for (ObjectRef at : path_) activeLooked_[at.index] = clockPass_ << 1 | static_cast<std::uint64_t>(active);
+        return active;
+    };
+    // In storage order, the memory forwards; each effect's clock is its own.
+    std::sort(effectsToLook_.begin(), effectsToLook_.end(), [](ObjectRef a, ObjectRef b) { return a.index < b.index; });
     awakeEffects_.clear();
-    for (ObjectRef ref : effectsToLook_) {
+    for (std::size_t i = 0; i < effectsToLook_.size(); ++i) {
+        if (i + kAhead < effectsToLook_.size())
+            if (const SceneObject* next = scene.Slot(effectsToLook_[i + kAhead].index)) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(&next->particles);
+                __builtin_prefetch(reinterpret_cast<const char*>(&next->particles) + sizeof(next->particles) - 1);
+            }
+        const ObjectRef ref = effectsToLook_[i];
         if (!scene.Exists(ref) || !scene.Get(ref).particles) continue;
-        const bool active = scene.ActiveInHierarchy(ref);
+        const bool active = activeInHierarchy(ref);
         AdvanceEffect(*scene.Get(ref).particles, active, dt);
         if (active) awakeEffects_.push_back(ref);
     }
@@ -578,6 +681,7 @@ void Engine::DestroyNow(const std::vector<ObjectRef>& roots) {
             if (scene.Exists(*it)) {
                 if (!scene.Get(*it).behaviours.empty()) behavioursGone_ = true;
                 scene.Free(*it);
+                ++freedSinceTidy_;
             }
     }
 }

@@ -170,6 +170,26 @@ public:
     // later must be announced here, or it is not seen.
     void NoteNewParts(ObjectRef ref);
 
+    // The objects that carry something the frame builder draws or looks for
+    // (a shape, ribbon, label, particle effect, animator, camera or interface
+    // layer), found as the clock pass finds its own: a new object is looked at
+    // once, when this is next asked for or at the next clock pass, and one that
+    // gains such a part later must be announced (NoteNewParts). No useful
+    // order but storage order; entries of objects gone since may remain (test
+    // with Exists). DrawnCameras: those of them that carry a camera.
+    const std::vector<ObjectRef>& DrawnObjects();
+    const std::vector<ObjectRef>& DrawnCameras();
+    // Which of those parts an object of the scene may carry, as last looked
+    // at (a part taken off since still counts; a Tint is never counted, as it
+    // may be given at any time); every bit for an object not yet looked at.
+    static constexpr std::uint8_t kDrawsMesh = 1, kDrawsLine = 2, kDrawsText = 4, kDrawsParticles = 8,
+                                  kDrawsAnimator = 16, kDrawsCamera = 32, kDrawsCanvas = 64, kDrawsAnything = 0x7f;
+    std::uint8_t DrawnParts(ObjectRef ref) const {
+        return ref.index < drawnGeneration_.size() && drawnGeneration_[ref.index] == ref.generation
+                   ? drawnParts_[ref.index]
+                   : kDrawsAnything;
+    }
+
     // How the clock pass (step 1) finds its work: lists kept as objects are
     // made, switched and moved, or a walk over every object of the scene (the
     // reference the lists must match).
@@ -255,9 +275,22 @@ private:
     std::vector<ObjectRef> awakeEffects_;
     std::vector<ObjectRef> unclocked_;
     std::vector<ObjectRef> announced_;
+    // The frame builder's objects (DrawnObjects); by object index, what was
+    // seen of each (an object is listed once); how many objects were freed
+    // since the list was last tidied.
+    std::vector<ObjectRef> drawn_;
+    std::vector<ObjectRef> drawnCameras_;
+    std::size_t drawnUnsorted_ = 0;               // at the end of drawn_, added since it was put in storage order
+    std::size_t animatedUnsorted_ = 0;            // the same of animated_
+    std::vector<std::uint32_t> drawnGeneration_;  // of the object last looked at in each slot
+    std::vector<std::uint8_t> drawnParts_;        // DrawnParts of it
+    std::size_t freedSinceTidy_ = 0;
+    void NoteDrawn(ObjectRef ref);
     std::vector<ObjectRef> effectsToLook_;     // scratch of the pass
     std::vector<ObjectRef> subtree_;           // scratch of the pass
     std::vector<std::uint64_t> effectLooked_;  // by object index: the pass that last looked at it
+    std::vector<std::uint64_t> activeLooked_;  // by object index: that pass, shifted, and its activity then
+    std::vector<ObjectRef> path_;              // scratch of the pass
     std::uint64_t clockPass_ = 0;
     std::vector<BehaviourRef> pendingStart_;
     std::vector<Delayed> delayed_;

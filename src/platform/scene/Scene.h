@@ -63,6 +63,10 @@ public:
         return objects_[ref.index];
     }
 
+    // The slot an object lives in, live or not (null past the last): for asking
+    // memory for it some objects ahead of a pass, never for reading it.
+    const SceneObject* Slot(std::uint32_t index) const { return index < objects_.size() ? &objects_[index] : nullptr; }
+
     // Every live object (templates included) in creation order.
     std::vector<ObjectRef> Objects() const;
     // Every live object (templates included) in storage order, without sorting:

@@ -6,6 +6,7 @@
 
 #include "platform/render/FrameBuilder.h"
 #include "platform/scene/Engine.h"
+#include "platform/render/SameFrame.h"
 
 using namespace Platform;
 using namespace Platform::Render;
@@ -26,8 +27,12 @@ protected:
         engine.scene.Get(o).mesh = MeshRenderer{.shape = shape};
         return o;
     }
+    // From the engine's list, and the same frame from a walk over every object.
     const DrawList& Build(const Overlay* with = nullptr) {
-        builder.Build(engine.scene, engine.screen, list, with);
+        builder.Build(engine, list, with);
+        DrawList walked;
+        walk.Build(engine.scene, engine.screen, walked, with);
+        ExpectSameFrame(list, walked);
         return list;
     }
     const MeshInstance& InstanceOf(const char* shape) const {
@@ -38,7 +43,7 @@ protected:
 
     Engine engine;
     ObjectRef camera;
-    FrameBuilder builder;
+    FrameBuilder builder, walk;
     DrawList list;
     Overlay overlay;
 };

@@ -11,6 +11,7 @@
 #include "platform/render/FrameBuilder.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Projection.h"
+#include "platform/render/SameFrame.h"
 
 using namespace Platform;
 using namespace Platform::Render;
@@ -39,9 +40,15 @@ protected:
         engine.scene.Get(o).canvas = Platform::Canvas{.order = order};
         return o;
     }
+    // From the engine's list of drawn objects, as the game builds; and the
+    // same frame from a walk over every object, which it must equal.
     const DrawList& Build(Font* font = nullptr) {
         FrameBuilder builder(font);
-        builder.Build(engine.scene, engine.screen, list);
+        builder.Build(engine, list);
+        FrameBuilder walk(font);
+        DrawList walked;
+        walk.Build(engine.scene, engine.screen, walked);
+        ExpectSameFrame(list, walked);
         return list;
     }
     const MeshBatch* BatchOf(const char* shape) const {
