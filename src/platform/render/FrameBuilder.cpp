@@ -149,16 +149,16 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
         stack_.pop_back();
         const SceneObject& o = scene.Get(v.ref);
         if (!o.activeSelf) continue;
-        if (o.canvas) {
+        if (o.canvas()) {
             canvases_.push_back({v.ref, v.world});
             continue;
         }
-        if (o.camera && (camera.IsNull() || o.serial < cameraSerial)) {
+        if (o.camera() && (camera.IsNull() || o.serial < cameraSerial)) {
             camera = v.ref;
             cameraSerial = o.serial;
         }
-        const Tint* tint = o.tint ? &*o.tint : v.tint;
-        const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
+        const Tint* tint = o.tint() ? o.tint() : v.tint;
+        const ShapeId shape = o.mesh && o.mesh->enabled ? FindShape(o.mesh->shape.str()) : kNoShape;
         const Strike strike = shape != kNoShape ? shapes[shape].strike : Strike::Lunge;
         const ObjectLook* look = overlay ? overlay->Find(v.ref) : nullptr;
         // A playing effect below may lift this object (a pick in the shop stands raised), in the world's up.
@@ -166,14 +166,14 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
         if (!o.mesh)
             for (ObjectRef child : o.children) {
                 const SceneObject& c = scene.Get(child);
-                if (c.activeSelf && c.particles && c.particles->playing)
-                    lift = std::max(lift, EffectLift(c.particles->effect, c.particles->time));
+                if (c.activeSelf && c.particles() && c.particles()->playing)
+                    lift = std::max(lift, EffectLift(c.particles()->effect.str(), c.particles()->time));
             }
         const Mat4 raised = lift > 0 ? glm::translate(Mat4(1), Vec3(0, lift, 0)) * v.world : v.world;
         const Mat4 placed = look && look->scale != 1 ? glm::scale(raised, Vec3(look->scale)) : raised;
         const float flash = look ? std::max(v.flash, look->flash) : v.flash;
-        const Mat4 world = o.animator ? placed * AnimationPose(*o.animator, strike) : placed;
-        const float effectTime = o.particles && o.particles->playing ? o.particles->time : v.effectTime;
+        const Mat4 world = o.animator() ? placed * AnimationPose(*o.animator(), strike) : placed;
+        const float effectTime = o.particles() && o.particles()->playing ? o.particles()->time : v.effectTime;
 
         if (shape != kNoShape) {
             MeshInstance instance;
@@ -187,13 +187,13 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
             else
                 shapes_.push_back({shape, instance});
         }
-        if (o.line && o.line->enabled) lines_.push_back({&*o.line, world});
-        if (o.particles && o.particles->playing)
-            emissions_.push_back({&o.particles->effect, Color{}, o.particles->time, world, o.serial});
+        if (o.line() && o.line()->enabled) lines_.push_back({o.line(), world});
+        if (o.particles() && o.particles()->playing)
+            emissions_.push_back({&o.particles()->effect.str(), Color{}, o.particles()->time, world, o.serial});
         // The fallen burst where they stand, whatever their fall does to the model.
-        if (o.animator && tint && o.animator->state == "Death")
-            emissions_.push_back({nullptr, tint->color, o.animator->stateTime, placed, o.serial});
-        if (o.text) labels_.push_back({&*o.text, world, effectTime});
+        if (o.animator() && tint && o.animator()->state == "Death")
+            emissions_.push_back({nullptr, tint->color, o.animator()->stateTime, placed, o.serial});
+        if (o.text()) labels_.push_back({o.text(), world, effectTime});
 
         for (auto it = o.children.rbegin(); it != o.children.rend(); ++it) {
             Prefetch(scene.Get(*it));
@@ -204,7 +204,7 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
     if (!camera.IsNull()) {
         out.hasCamera = true;
         out.view = ViewMatrix(scene, camera);
-        out.projection = ProjectionMatrix(*scene.Get(camera).camera, screen.x / screen.y);
+        out.projection = ProjectionMatrix(*scene.Get(camera).camera(), screen.x / screen.y);
         const Quat q = scene.WorldRotation(camera);
         out.eye = scene.WorldPosition(camera);
         out.right = q * Vec3(1, 0, 0);
@@ -463,11 +463,11 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
     const SceneObject& o = scene.Get(item.object);
     const Vec2 scale = item.scale;
     Vec2 panelSize(0);
-    if (o.panel) {
-        panelSize = o.panel->size * scale;
+    if (o.panel()) {
+        panelSize = o.panel()->size * scale;
         Vec2 center = item.position;
         bool shown = true;
-        if (o.panel->fit) {
+        if (o.panel()->fit) {
             Vec2 lo(1e30f), hi(-1e30f);
             for (const CanvasItem& other : items_)
                 if (other.object != item.object && scene.Get(other.object).parent == o.parent)
@@ -477,45 +477,45 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
             panelSize += hi - lo;
         }
         const float corner = std::min(36.0f, 0.25f * std::min(std::abs(panelSize.x), std::abs(panelSize.y)));
-        if (shown) AddBox(center, panelSize, o.panel->color, corner, out);
+        if (shown) AddBox(center, panelSize, o.panel()->color, corner, out);
     }
-    if (o.toggle) {
-        const float h = o.panel ? std::min(0.62f * std::abs(panelSize.y), 72.0f * scale.y) : 64.0f * scale.y;
+    if (o.toggle()) {
+        const float h = o.panel() ? std::min(0.62f * std::abs(panelSize.y), 72.0f * scale.y) : 64.0f * scale.y;
         const Vec2 track(1.8f * h, h);
         Vec2 center = item.position;
-        if (o.panel) center.x += std::abs(panelSize.x) * 0.5f - track.x * 0.5f - 0.3f * h;
-        const bool on = o.toggle->isOn;
+        if (o.panel()) center.x += std::abs(panelSize.x) * 0.5f - track.x * 0.5f - 0.3f * h;
+        const bool on = o.toggle()->isOn;
         AddBox(center, track, on ? Color{0.3f, 0.78f, 0.42f, 1} : Color{0.55f, 0.56f, 0.6f, 1}, h * 0.5f, out);
         const float knob = 0.8f * h;
         const Vec2 knobAt(center.x + (on ? 1 : -1) * (track.x - h) * 0.5f, center.y);
         AddBox(knobAt, Vec2(knob), Color{1, 1, 1, 1}, knob * 0.5f, out);
     }
-    if (o.textField) {
-        const float h = o.panel ? std::abs(panelSize.y) : 96.0f * scale.y;
+    if (o.textField()) {
+        const float h = o.panel() ? std::abs(panelSize.y) : 96.0f * scale.y;
         const float pixels = std::min(kTextPixels * scale.y, 0.55f * h);
         const float left =
-            o.panel ? item.position.x - std::abs(panelSize.x) * 0.5f + 0.35f * h : item.position.x - 250 * scale.x;
-        const bool lightPanel = o.panel && Luminance(o.panel->color) > 0.5f && o.panel->color.a > 0.3f;
+            o.panel() ? item.position.x - std::abs(panelSize.x) * 0.5f + 0.35f * h : item.position.x - 250 * scale.x;
+        const bool lightPanel = o.panel() && Luminance(o.panel()->color) > 0.5f && o.panel()->color.a > 0.3f;
         const Color ink = lightPanel ? Color{0.12f, 0.12f, 0.14f, 1} : Color{1, 1, 1, 1};
         const Vec2 at(left, item.position.y);
-        AddText(o.textField->text, pixels, at, Align::Left, ink, false, out);
-        if (o.textField->focused && font_) {
-            const float width = o.textField->text.empty()
+        AddText(o.textField()->text, pixels, at, Align::Left, ink, false, out);
+        if (o.textField()->focused && font_) {
+            const float width = o.textField()->text.empty()
                                     ? 0
-                                    : LayoutText(*font_, o.textField->text, pixels, at, Align::Left, nullptr).x;
+                                    : LayoutText(*font_, o.textField()->text, pixels, at, Align::Left, nullptr).x;
             AddBox(Vec2(left + width + 0.12f * pixels, at.y), Vec2(std::max(2.0f, 0.07f * pixels), pixels), ink, 0,
                    out);
         }
     }
-    if (o.text) {
-        const float punch = Punch(item.object, *o.text);
+    if (o.text()) {
+        const float punch = Punch(item.object, *o.text());
         // A changing count flares towards gold as it jumps.
-        const Color& c = o.text->color;
+        const Color& c = o.text()->color;
         const float t = kPunchFlareShare * punch;
         const Color color{c.r + (kPunchFlare.r - c.r) * t, c.g + (kPunchFlare.g - c.g) * t,
                           c.b + (kPunchFlare.b - c.b) * t, c.a};
-        AddText(o.text->text, kTextPixels * o.text->size * scale.y * (1 + o.text->punch * punch), item.position,
-                Align::Center, color, o.text->outline, out);
+        AddText(o.text()->text, kTextPixels * o.text()->size * scale.y * (1 + o.text()->punch * punch), item.position,
+                Align::Center, color, o.text()->outline, out);
     }
 }
 

@@ -134,13 +134,10 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
                             std::vector<ObjectRef>& created) {
     const SceneObject& src = scene.Get(source);
     ObjectDesc desc;
-    desc.name = src.name;
-    desc.parent = parent;
+    desc.parent = parent;  // name, tag and layer are copied below, kept strings and all
     desc.localPosition = src.localPosition;
     desc.localRotation = src.localRotation;
     desc.localScale = src.localScale;
-    desc.tag = src.tag;
-    desc.layer = src.layer;
     desc.active = src.activeSelf;
     ObjectRef copy = scene.Allocate(desc, false);
     copies[source.index] = copy;
@@ -149,21 +146,10 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     // Re-fetch: allocation never moves objects, but keep the two names apart.
     const SceneObject& from = scene.Get(source);
     SceneObject& to = scene.Get(copy);
-    to.capsule = from.capsule;
-    to.sphere = from.sphere;
-    to.body = from.body;
-    to.line = from.line;
-    to.text = from.text;
-    to.animator = from.animator;
-    to.particles = from.particles;
-    to.camera = from.camera;
-    to.canvas = from.canvas;
-    to.anchor = from.anchor;
-    to.panel = from.panel;
-    to.toggle = from.toggle;
-    to.textField = from.textField;
-    to.mesh = from.mesh;
-    to.tint = from.tint;
+    to.name = from.name;
+    to.tag = from.tag;
+    to.layer = from.layer;
+    to.CopyPartsFrom(from);
     to.behaviours.reserve(from.behaviours.size());
     for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
 
@@ -220,7 +206,7 @@ void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, cons
             if (scene.Exists(ref)) listener(ref);
     // A new interface layer, or an anchored object, goes where the screen wants it straight away.
     for (ObjectRef ref : created)
-        if (scene.Exists(ref) && (scene.Get(ref).canvas || scene.Get(ref).anchor)) {
+        if (scene.Exists(ref) && (scene.Get(ref).canvas() || scene.Get(ref).anchor())) {
             PlaceCanvasesIfNeeded(true);
             break;
         }
@@ -429,8 +415,8 @@ void Engine::AdvanceClocks() {
         scene.TakeActivityChanges();
         scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
             if (o.isTemplate) return;
-            if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
-            if (o.particles) AdvanceEffect(*o.particles, scene.ActiveInHierarchy(ref), dt);
+            if (o.animator() && !o.animator()->state.empty()) o.animator()->stateTime += dt;
+            if (o.particles()) AdvanceEffect(*o.particles(), scene.ActiveInHierarchy(ref), dt);
         });
         return;
     }
@@ -447,15 +433,15 @@ void Engine::AdvanceClocks() {
     };
     for (ObjectRef ref : unclocked_) {
         if (!scene.Exists(ref)) continue;
-        if (scene.Get(ref).animator) animated_.push_back(ref);
-        if (scene.Get(ref).particles) lookAt(ref);
+        if (scene.Get(ref).animator()) animated_.push_back(ref);
+        if (scene.Get(ref).particles()) lookAt(ref);
     }
     unclocked_.clear();
     for (ObjectRef ref : announced_) {
         if (!scene.Exists(ref)) continue;
-        if (scene.Get(ref).animator && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
+        if (scene.Get(ref).animator() && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
             animated_.push_back(ref);
-        if (scene.Get(ref).particles) lookAt(ref);
+        if (scene.Get(ref).particles()) lookAt(ref);
     }
     announced_.clear();
     for (ObjectRef changed : scene.TakeActivityChanges()) {
@@ -463,21 +449,21 @@ void Engine::AdvanceClocks() {
         subtree_.clear();
         scene.CollectSubtree(changed, subtree_);
         for (ObjectRef ref : subtree_)
-            if (scene.Get(ref).particles) lookAt(ref);
+            if (scene.Get(ref).particles()) lookAt(ref);
     }
     for (ObjectRef ref : awakeEffects_) lookAt(ref);
 
     std::erase_if(animated_, [&](ObjectRef ref) {
         if (!scene.Exists(ref)) return true;
-        if (Animator* animator = scene.Get(ref).animator ? &*scene.Get(ref).animator : nullptr)
+        if (Animator* animator = scene.Get(ref).animator())
             if (!animator->state.empty()) animator->stateTime += dt;
         return false;
     });
     awakeEffects_.clear();
     for (ObjectRef ref : effectsToLook_) {
-        if (!scene.Exists(ref) || !scene.Get(ref).particles) continue;
+        if (!scene.Exists(ref) || !scene.Get(ref).particles()) continue;
         const bool active = scene.ActiveInHierarchy(ref);
-        AdvanceEffect(*scene.Get(ref).particles, active, dt);
+        AdvanceEffect(*scene.Get(ref).particles(), active, dt);
         if (active) awakeEffects_.push_back(ref);
     }
 }
