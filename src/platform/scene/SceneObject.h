@@ -48,13 +48,20 @@ struct SceneObject {
     bool activeSelf = true;  // set through Scene::SetActive
     ObjectRef parent;
 
+private:
+    // Beside the bookkeeping the clock pass checks first, so that one cache
+    // line gives it both: the parts with a clock, each in its own box.
+    std::unique_ptr<Animator> animator_;
+    std::unique_ptr<ParticleEffect> particles_;
+
+public:
+
     Vec3 localPosition{0, 0, 0};
     Quat localRotation = IdentityRotation();
     Vec3 localScale{1, 1, 1};  // a negative x mirrors the object and its children
 
-    // The parts with a clock, each in its own box (few objects have one, and
-    // the engine's clock pass keeps a list of those that do): animator(),
-    // particles(), null when absent.
+    // The parts with a clock, boxed (few objects have one, and the engine's
+    // clock pass keeps a list of those that do): null when absent.
     Animator* animator() { return animator_.get(); }
     const Animator* animator() const { return animator_.get(); }
     ParticleEffect* particles() { return particles_.get(); }
@@ -120,8 +127,6 @@ struct SceneObject {
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 
 private:
-    std::unique_ptr<Animator> animator_;
-    std::unique_ptr<ParticleEffect> particles_;
     std::unique_ptr<Tint> tint_;
     std::unique_ptr<RareParts> rare_;  // null until a rare part is given
 
