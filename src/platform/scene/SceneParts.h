@@ -1,8 +1,9 @@
 // Parts an object can carry besides its transform and behaviours. They are data:
 // the contacts layer reads the colliders, the renderer draws the rest.
 //
-// Use: give an object a part by setting its optional (object.sphere = ...);
-// authored data does the same through the loader. Parts hold no behaviour
+// Use: give an object a part with object.Add(SphereCollider{...}) and read it
+// with object.sphere() (SceneObject.h); authored data does the same through
+// the loader. Parts hold no behaviour
 // beyond a tiny helper (Animator::Play, ParticleEffect::Play). Not here: who
 // reads them: contacts (physics/Physics.h), drawing (render/FrameBuilder.h),
 // the interface (ui/).
