@@ -44,7 +44,7 @@ struct Arena {
             ObjectDesc d{.name = "Bounds", .localPosition = alongX ? Vec3(0, 0, at) : Vec3(at, 0, 0), .tag = "Bounds"};
             d.localRotation = Quat(glm::radians(alongX ? Vec3(0, 0, 90) : Vec3(90, 0, 0)));
             ObjectRef wall = engine.CreateObject(d);
-            engine.scene.Get(wall).capsule = CapsuleCollider{.radius = 0.6f, .height = 2 * half, .isTrigger = true};
+            engine.scene.Get(wall).Add(CapsuleCollider{.radius = 0.6f, .height = 2 * half, .isTrigger = true});
             colliders += 1;
         }
         // Two thirds of the rest walk in crowds, the others stand as neutrals.
@@ -54,10 +54,10 @@ struct Arena {
             d.tag = c == 0 ? "Player" : "Enemy";
             ObjectRef leader = engine.CreateObject(d);
             SceneObject& o = engine.scene.Get(leader);
-            o.body = RigidBody{};
-            o.capsule = CapsuleCollider{.radius = 0.1f, .height = 0.6f, .center = {0, 0.3f, 0}};
+            o.Add(RigidBody{});
+            o.Add(CapsuleCollider{.radius = 0.1f, .height = 0.6f, .center = {0, 0.3f, 0}});
             ObjectRef trigger = engine.CreateObject(ObjectDesc{.name = "Trigger", .parent = leader});
-            engine.scene.Get(trigger).sphere = SphereCollider{.radius = 1.2f, .isTrigger = true};
+            engine.scene.Get(trigger).Add(SphereCollider{.radius = 1.2f, .isTrigger = true});
             for (int u = 0; u < kUnitsPerCrowd; ++u) {
                 const float angle = 6.2831853f * static_cast<float>(u) / kUnitsPerCrowd;
                 const float ring = 0.3f + 0.25f * static_cast<float>(u % 4);
@@ -79,7 +79,7 @@ struct Arena {
 
     void Unit(ObjectRef parent, Vec3 at) {
         ObjectRef unit = engine.CreateObject(ObjectDesc{.name = "Unit", .parent = parent, .localPosition = at});
-        engine.scene.Get(unit).capsule = CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}};
+        engine.scene.Get(unit).Add(CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}});
     }
 
     void Walk() {

@@ -82,14 +82,14 @@ public:
     explicit WholeArenaView(Level& level) : scene_(level.engine.scene) {
         camera_ = FindMainCamera(scene_);
         if (camera_.IsNull()) throw std::runtime_error("the level has no camera");
-        lens_ = *scene_.Get(camera_.object).camera;
+        lens_ = *scene_.Get(camera_.object).camera();
         rig_ = scene_.Parent(camera_.object);
         at_ = scene_.LocalPosition(camera_.object);
         if (!rig_.IsNull()) {
             rigAt_ = scene_.LocalPosition(rig_);
             scene_.SetWorldPosition(rig_, {0, 0, 0});
         }
-        Camera& lens = *scene_.Get(camera_.object).camera;
+        Camera& lens = *scene_.Get(camera_.object).camera();
         lens.fieldOfView = 40;
         lens.farPlane = 5000;
         const Vec2 screen = level.engine.screen;
@@ -105,7 +105,7 @@ public:
         }
     }
     ~WholeArenaView() {
-        *scene_.Get(camera_.object).camera = lens_;
+        *scene_.Get(camera_.object).camera() = lens_;
         scene_.SetLocalPosition(camera_.object, at_);
         if (!rig_.IsNull()) scene_.SetLocalPosition(rig_, rigAt_);
     }

@@ -27,7 +27,7 @@ nlohmann::ordered_json TapTargets(Engine& engine) {
     CollectCanvasItems(engine.scene, items);
     for (const CanvasItem& item : items) {
         const SceneObject& o = engine.scene.Get(item.object);
-        if (!o.panel || !o.panel->tappable) continue;
+        if (!o.panel() || !o.panel()->tappable) continue;
         std::string operation;
         if (auto* button = engine.GetBehaviour<Button>(item.object))
             operation = button->operation;
@@ -41,10 +41,10 @@ nlohmann::ordered_json TapTargets(Engine& engine) {
                         {"operation", operation},
                         {"x", item.position.x},
                         {"y", item.position.y},
-                        {"w", o.panel->size.x * item.scale.x},
-                        {"h", o.panel->size.y * item.scale.y}};
-        if (o.toggle) control["isOn"] = o.toggle->isOn;
-        if (o.textField) control["text"] = o.textField->text;
+                        {"w", o.panel()->size.x * item.scale.x},
+                        {"h", o.panel()->size.y * item.scale.y}};
+        if (o.toggle()) control["isOn"] = o.toggle()->isOn;
+        if (o.textField()) control["text"] = o.textField()->text;
         controls.push_back(control);
     }
     json models = json::array();

@@ -214,8 +214,8 @@ const json* Loader::ReadDocument(const std::string& relative) {
 }
 
 template <class Part>
-void ReadPart(const json& j, const std::string& file, const std::string& pointer, Engine& engine,
-              std::optional<Part>& out, DataErrors& errors) {
+void ReadPart(const json& j, const std::string& file, const std::string& pointer, Engine& engine, SceneObject& out,
+              DataErrors& errors) {
     if (!j.is_object()) {
         errors.push_back({file, pointer, "must be an object of part settings"});
         return;
@@ -224,7 +224,7 @@ void ReadPart(const json& j, const std::string& file, const std::string& pointer
     JsonFieldReader reader(j, file, pointer, ReferenceContext{&engine}, errors);
     Reflect(part, reader);
     reader.ReportUnknownKeys({});
-    out = part;
+    out.Add(part);
 }
 
 ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot, const std::string& file,
@@ -297,34 +297,34 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
 
     SceneObject& o = engine_.scene.Get(object);
     if (auto it = j.find("capsule"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "capsule"), engine_, o.capsule, errors_);
+        ReadPart<CapsuleCollider>(*it, file, PointerAppend(pointer, "capsule"), engine_, o, errors_);
     if (auto it = j.find("sphere"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "sphere"), engine_, o.sphere, errors_);
+        ReadPart<SphereCollider>(*it, file, PointerAppend(pointer, "sphere"), engine_, o, errors_);
     if (auto it = j.find("body"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "body"), engine_, o.body, errors_);
+        ReadPart<RigidBody>(*it, file, PointerAppend(pointer, "body"), engine_, o, errors_);
     if (auto it = j.find("line"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "line"), engine_, o.line, errors_);
+        ReadPart<LineRenderer>(*it, file, PointerAppend(pointer, "line"), engine_, o, errors_);
     if (auto it = j.find("text"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "text"), engine_, o.text, errors_);
+        ReadPart<TextLabel>(*it, file, PointerAppend(pointer, "text"), engine_, o, errors_);
     if (auto it = j.find("animator"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "animator"), engine_, o.animator, errors_);
+        ReadPart<Animator>(*it, file, PointerAppend(pointer, "animator"), engine_, o, errors_);
     if (auto it = j.find("particles"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "particles"), engine_, o.particles, errors_);
+        ReadPart<ParticleEffect>(*it, file, PointerAppend(pointer, "particles"), engine_, o, errors_);
     if (auto it = j.find("camera"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "camera"), engine_, o.camera, errors_);
+        ReadPart<Camera>(*it, file, PointerAppend(pointer, "camera"), engine_, o, errors_);
     if (auto it = j.find("canvas"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "canvas"), engine_, o.canvas, errors_);
+        ReadPart<Canvas>(*it, file, PointerAppend(pointer, "canvas"), engine_, o, errors_);
     if (auto it = j.find("anchor"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "anchor"), engine_, o.anchor, errors_);
+        ReadPart<Anchor>(*it, file, PointerAppend(pointer, "anchor"), engine_, o, errors_);
     if (auto it = j.find("panel"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "panel"), engine_, o.panel, errors_);
+        ReadPart<Panel>(*it, file, PointerAppend(pointer, "panel"), engine_, o, errors_);
     if (auto it = j.find("toggle"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "toggle"), engine_, o.toggle, errors_);
+        ReadPart<Toggle>(*it, file, PointerAppend(pointer, "toggle"), engine_, o, errors_);
     if (auto it = j.find("textField"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "textField"), engine_, o.textField, errors_);
+        ReadPart<TextField>(*it, file, PointerAppend(pointer, "textField"), engine_, o, errors_);
     if (auto it = j.find("mesh"); it != j.end()) {
-        ReadPart(*it, file, PointerAppend(pointer, "mesh"), engine_, o.mesh, errors_);
-        if (o.mesh && !Render::IsKnownShape(o.mesh->shape)) {
+        ReadPart<MeshRenderer>(*it, file, PointerAppend(pointer, "mesh"), engine_, o, errors_);
+        if (o.mesh && !Render::IsKnownShape(o.mesh->shape.str())) {
             std::string known;
             for (const auto& shape : Render::ShapeLibrary::Get().All())
                 known += (known.empty() ? "" : ", ") + shape.name;
@@ -333,7 +333,7 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
         }
     }
     if (auto it = j.find("tint"); it != j.end())
-        ReadPart(*it, file, PointerAppend(pointer, "tint"), engine_, o.tint, errors_);
+        ReadPart<Tint>(*it, file, PointerAppend(pointer, "tint"), engine_, o, errors_);
 
     if (auto it = j.find("convert"); it != j.end()) {
         if (!it->is_boolean())
@@ -713,7 +713,7 @@ void Loader::CheckTemplateKinds() {
             std::string pointer = PointerAppend(p.at.pointer, ref.field);
             if (ref.index) pointer = PointerAppend(pointer, *ref.index);
             const auto [role, marker] = RoleOf(scene, root);
-            const bool hasText = !scene.FirstInSubtree(root, &SceneObject::text).IsNull();
+            const bool hasText = !scene.FirstInSubtree<TextLabel>(root).IsNull();
             if (role == need->role && (hasText || !need->text)) continue;
             const std::string is = role != need->role
                                        ? name + " is " + RoleName(role) +
@@ -733,7 +733,7 @@ bool IsUnit(Engine& engine, ObjectRef o) {
 bool HasLineInTree(Engine& engine, ObjectRef root) {
     std::vector<ObjectRef> tree;
     engine.scene.CollectSubtree(root, tree);
-    return std::any_of(tree.begin(), tree.end(), [&](ObjectRef o) { return engine.scene.Get(o).line.has_value(); });
+    return std::any_of(tree.begin(), tree.end(), [&](ObjectRef o) { return engine.scene.Get(o).line() != nullptr; });
 }
 
 void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location& at) {
@@ -767,7 +767,7 @@ void Loader::CheckTemplates(const Ecs::GameSetupComponent& setup, const Location
         if (!HasLineInTree(engine_, t.object))
             Error(l.file, l.pointer, name(t) + " needs a line renderer for its area circle");
         // Contacts of the crowd's trigger and body reach the leader through its rigid body.
-        if (!engine_.scene.Get(t.object).body)
+        if (!engine_.scene.Get(t.object).body())
             Error(l.file, l.pointer, name(t) + " is a crowd leader and needs a \"body\"");
     }
     for (std::size_t i = 0; i < 3 && i < setup.units.size(); ++i) {
@@ -912,7 +912,7 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
     };
     std::vector<Reference> references;
     if (setup.units.size() > 3 && scene.Exists(setup.units[3].object)) {
-        const ObjectRef worn = scene.FirstInSubtree(setup.units[3].object, &SceneObject::mesh);
+        const ObjectRef worn = scene.FirstInSubtree<MeshRenderer>(setup.units[3].object);
         if (!worn.IsNull())
             references.push_back({"the neutrals' clothing (template \"" + scene.Get(setup.units[3].object).name + "\")",
                                   ToSrgb8(scene.Get(worn).mesh->color)});
@@ -920,10 +920,10 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
     for (ObjectRef environment : setup.environmentVariant) {
         if (!scene.Exists(environment)) continue;
         ObjectRef ground = scene.FindChild(environment, "Ground");
-        if (ground.IsNull() || !scene.Get(ground).mesh) ground = scene.FirstInSubtree(environment, &SceneObject::mesh);
+        if (ground.IsNull() || !scene.Get(ground).mesh) ground = scene.FirstInSubtree<MeshRenderer>(environment);
         if (ground.IsNull()) continue;
         const auto& mesh = *scene.Get(ground).mesh;
-        const Render::ShapeId id = Render::ShapeLibrary::Get().Find(mesh.shape);
+        const Render::ShapeId id = Render::ShapeLibrary::Get().Find(mesh.shape.str());
         if (id == Render::kNoShape) continue;
         if (auto colour = GroundColour(Render::ShapeLibrary::Get()[id], mesh.color))
             references.push_back(

@@ -75,15 +75,15 @@ constexpr const char* PartName() {
 
 template <class K>
 bool HasPart(const SceneObject& o) {
-    if constexpr (std::is_same_v<K, CapsuleColliderKind>) return o.capsule.has_value();
-    if constexpr (std::is_same_v<K, SphereColliderKind>) return o.sphere.has_value();
-    if constexpr (std::is_same_v<K, LineRendererKind>) return o.line.has_value();
-    if constexpr (std::is_same_v<K, TextLabelKind>) return o.text.has_value();
-    if constexpr (std::is_same_v<K, AnimatorKind>) return o.animator.has_value();
-    if constexpr (std::is_same_v<K, ParticleEffectKind>) return o.particles.has_value();
-    if constexpr (std::is_same_v<K, CameraKind>) return o.camera.has_value();
-    if constexpr (std::is_same_v<K, ToggleKind>) return o.toggle.has_value();
-    if constexpr (std::is_same_v<K, TextFieldKind>) return o.textField.has_value();
+    if constexpr (std::is_same_v<K, CapsuleColliderKind>) return o.capsule() != nullptr;
+    if constexpr (std::is_same_v<K, SphereColliderKind>) return o.sphere() != nullptr;
+    if constexpr (std::is_same_v<K, LineRendererKind>) return o.line() != nullptr;
+    if constexpr (std::is_same_v<K, TextLabelKind>) return o.text() != nullptr;
+    if constexpr (std::is_same_v<K, AnimatorKind>) return o.animator() != nullptr;
+    if constexpr (std::is_same_v<K, ParticleEffectKind>) return o.particles() != nullptr;
+    if constexpr (std::is_same_v<K, CameraKind>) return o.camera() != nullptr;
+    if constexpr (std::is_same_v<K, ToggleKind>) return o.toggle() != nullptr;
+    if constexpr (std::is_same_v<K, TextFieldKind>) return o.textField() != nullptr;
     return true;
 }
 
@@ -157,6 +157,9 @@ bool JsonFieldReader::Parse(const json& j, const std::string& pointer, T& out) {
     } else if constexpr (std::is_same_v<T, float>) {
         if (!Number(j, out)) return fail("a finite number");
     } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!j.is_string()) return fail("a string");
+        out = j.get<std::string>();
+    } else if constexpr (std::is_same_v<T, Platform::Interned>) {
         if (!j.is_string()) return fail("a string");
         out = j.get<std::string>();
     } else if constexpr (std::is_same_v<T, Vec2>) {

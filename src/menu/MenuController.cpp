@@ -72,7 +72,7 @@ void MenuController::Start() {
     const int stored = e.settings().GetInt("CurrentLevel", 0);
     currentLvl = LevelIndexOf(stored);
     if (scene.Exists(levelIdText))
-        if (auto& label = scene.Get(levelIdText.object).text)
+        if (auto* label = scene.Get(levelIdText.object).text())
             label->text = "LEVEL " + std::to_string(static_cast<long long>(stored) + 1);
 
     const int unitType = UnitTypeOf(stored);
@@ -92,7 +92,7 @@ void MenuController::Start() {
          {std::pair{_vibration, kVibration}, std::pair{_aoeCircles, kAoeCircles},
           std::pair{_aoeCirclesPlayer, kAoeCirclesPlayer}, std::pair{_sound, kSound}, std::pair{_music, kMusic}})
         if (scene.Exists(toggle))
-            if (auto& t = scene.Get(toggle.object).toggle)
+            if (auto* t = scene.Get(toggle.object).toggle())
                 t->isOn = e.settings().GetInt(setting.key, setting.defaultValue) != 0;
 
     // Muted before the music starts, so a player who turned it off never hears its first beat.
@@ -133,7 +133,7 @@ void MenuController::OldStartLevel() {
         default: break;
     }
     if (e.scene.Exists(nickNameInput))
-        if (auto& field = e.scene.Get(nickNameInput.object).textField) {
+        if (auto* field = e.scene.Get(nickNameInput.object).textField()) {
             // Counted in characters and never cut inside one; what is stored is valid UTF-8.
             std::string name = Platform::Utf8::Sanitize(field->text);
             if (Platform::Utf8::Length(name) >= kNickNameLength) name = Platform::Utf8::Prefix(name, kNickNameLength);
@@ -170,7 +170,7 @@ void MenuController::ToggleNicknameText(bool isOn) {
 void MenuController::StoreToggle(ToggleRef toggle, const char* key) {
     Platform::Engine& e = engine();
     if (!e.scene.Exists(toggle)) return;
-    if (auto& t = e.scene.Get(toggle.object).toggle) e.settings().SetInt(key, t->isOn ? 1 : 0);
+    if (auto* t = e.scene.Get(toggle.object).toggle()) e.settings().SetInt(key, t->isOn ? 1 : 0);
 }
 
 void MenuController::ChangeVibration() {

@@ -48,7 +48,7 @@ protected:
     }
     std::string LevelLabel() {
         auto* menu = Find<Ecs::MenuController>();
-        return menu ? engine.scene.Get(menu->levelIdText.object).text->text : "";
+        return menu ? engine.scene.Get(menu->levelIdText.object).text()->text : "";
     }
     ObjectRef Carried() {
         for (ObjectRef ref : engine.scene.Objects())
@@ -119,7 +119,7 @@ TEST_F(SceneFlow, TheSettingsScreensSoundAndMusicSwitchesShowStoreAndMuteTheirBu
             if (auto* t = engine.scene.Get(ref).isTemplate ? nullptr : engine.GetBehaviour<ToggleControl>(ref))
                 if (t->operation == c.operation && engine.scene.ActiveInHierarchy(ref)) control = ref;
         ASSERT_FALSE(control.IsNull()) << "no switch on the settings screen for " << c.operation;
-        EXPECT_FALSE(engine.scene.Get(control).toggle->isOn) << "the stored 0 shows";
+        EXPECT_FALSE(engine.scene.Get(control).toggle()->isOn) << "the stored 0 shows";
         audio.Clear();
         DeliverTap(engine, control);
         EXPECT_EQ(settings.GetInt(c.key, -1), 1);

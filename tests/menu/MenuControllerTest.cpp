@@ -44,7 +44,7 @@ TEST(MenuController, TheStoredLevelGivesTheLabelPreviewTipAndLevelStarted) {
         Ecs::MenuController& menu = s.Open();
 
         EXPECT_EQ(s.engine.time.targetFrameRate, 60);
-        EXPECT_EQ(s.engine.scene.Get(s.levelLabel).text->text, c.label);
+        EXPECT_EQ(s.engine.scene.Get(s.levelLabel).text()->text, c.label);
         EXPECT_EQ(s.CountRoots("Preview"), 1);
         EXPECT_EQ(s.CountRoots(c.preview), 1);
         const int tips = static_cast<int>(s.engine.scene.ChildCount(s.menuScreen)) - 2;  // label and nickname
@@ -107,9 +107,9 @@ TEST(MenuController, TheAlternativeStartStoresTheNicknameByCharacters) {
         MenuScene s;
         s.settings.SetString("NickName", "Kato");
         Ecs::MenuController& menu = s.Open();
-        s.engine.scene.Get(s.nickName).textField->text = c.typed;
+        s.engine.scene.Get(s.nickName).textField()->text = c.typed;
         menu.OldStartLevel();
-        EXPECT_EQ(s.engine.scene.Get(s.nickName).textField->text, c.field);
+        EXPECT_EQ(s.engine.scene.Get(s.nickName).textField()->text, c.field);
         EXPECT_EQ(s.settings.GetString("NickName", "Player"), c.stored);
         EXPECT_TRUE(s.haptics.Played().empty());
     }
@@ -167,15 +167,15 @@ TEST(MenuController, TogglesShowAndStoreTheirSettings) {
     s.settings.SetInt("AoeCircles", 1);
     Ecs::MenuController& menu = s.Open();
     // The stored values, not the authored ones, are shown.
-    EXPECT_FALSE(s.engine.scene.Get(s.vibration).toggle->isOn);
-    EXPECT_TRUE(s.engine.scene.Get(s.aoe).toggle->isOn);
-    EXPECT_TRUE(s.engine.scene.Get(s.aoePlayer).toggle->isOn);  // nothing stored: its default, on
+    EXPECT_FALSE(s.engine.scene.Get(s.vibration).toggle()->isOn);
+    EXPECT_TRUE(s.engine.scene.Get(s.aoe).toggle()->isOn);
+    EXPECT_TRUE(s.engine.scene.Get(s.aoePlayer).toggle()->isOn);  // nothing stored: its default, on
 
-    s.engine.scene.Get(s.vibration).toggle->isOn = true;
+    s.engine.scene.Get(s.vibration).toggle()->isOn = true;
     menu.ChangeVibration();
-    s.engine.scene.Get(s.aoe).toggle->isOn = false;
+    s.engine.scene.Get(s.aoe).toggle()->isOn = false;
     menu.ChangeAoeType();
-    s.engine.scene.Get(s.aoePlayer).toggle->isOn = false;
+    s.engine.scene.Get(s.aoePlayer).toggle()->isOn = false;
     menu.ChangeAoePlayerType();
     EXPECT_EQ(s.settings.GetInt("Vibration", -1), 1);
     EXPECT_EQ(s.settings.GetInt("AoeCircles", -1), 0);
@@ -203,7 +203,7 @@ TEST(MenuController, TappingAShopModelPicksItsTypeAndLightsOnlyIt) {
     for (int type = 0; type < 3; ++type) {
         models[type] = s.engine.CreateObject({.name = "Shop" + std::to_string(type), .parent = s.shopScreen});
         Platform::ObjectRef effect = s.engine.CreateObject({.name = "Selection", .parent = models[type]});
-        s.engine.scene.Get(effect).particles = Platform::ParticleEffect{.playing = true};
+        s.engine.scene.Get(effect).Add(Platform::ParticleEffect{.playing = true});
         auto& model = s.engine.AddBehaviour<Ecs::UnitMenuController>(models[type]);
         model.menuController = menu.self();
         model.unitType = type;
@@ -211,7 +211,7 @@ TEST(MenuController, TappingAShopModelPicksItsTypeAndLightsOnlyIt) {
     s.engine.scene.SetActive(s.shopScreen, true);
     s.Frame();  // the models start: their effects stop and they offer themselves to the menu
     auto playing = [&](int type) {
-        return s.engine.scene.Get(s.engine.scene.Child(models[type], 0)).particles->playing;
+        return s.engine.scene.Get(s.engine.scene.Child(models[type], 0)).particles()->playing;
     };
     EXPECT_FALSE(playing(0) || playing(1) || playing(2));
 
@@ -244,8 +244,8 @@ TEST(MenuController, SoundAndMusicTogglesShowStoreAndMuteTheirBuses) {
         if (c.sound >= 0) s.settings.SetInt("Sound", c.sound);
         if (c.music >= 0) s.settings.SetInt("Music", c.music);
         auto expect = [&](bool soundOn, bool musicOn) {
-            EXPECT_EQ(s.engine.scene.Get(s.sound).toggle->isOn, soundOn);
-            EXPECT_EQ(s.engine.scene.Get(s.music).toggle->isOn, musicOn);
+            EXPECT_EQ(s.engine.scene.Get(s.sound).toggle()->isOn, soundOn);
+            EXPECT_EQ(s.engine.scene.Get(s.music).toggle()->isOn, musicOn);
             EXPECT_EQ(s.audio.Muted(AudioBus::Effects), !soundOn);
             EXPECT_EQ(s.audio.Muted(AudioBus::Music), !musicOn);
             EXPECT_FALSE(s.audio.Muted(AudioBus::Master));  // never the menu's to touch

@@ -21,20 +21,20 @@ MenuScene::MenuScene(int levels, int tips)
 
     engine.RegisterScene(0, [this, levelTemplates, tipTemplates, previews](Engine& e) {
         ObjectRef ui = e.CreateObject({.name = "MenuUI"});
-        e.scene.Get(ui).canvas = Canvas{};
+        e.scene.Get(ui).Add(Canvas{});
         menuScreen = e.CreateObject({.name = "MenuScreen", .parent = ui});
         shopScreen = e.CreateObject({.name = "Shop", .active = false});
         settingsScreen = e.CreateObject({.name = "SettingsScreen", .parent = ui, .active = false});
         levelLabel = e.CreateObject({.name = "LevelLabel", .parent = menuScreen});
-        e.scene.Get(levelLabel).text = TextLabel{};
+        e.scene.Get(levelLabel).Add(TextLabel{});
         nickName = e.CreateObject({.name = "NickName", .parent = menuScreen});
-        e.scene.Get(nickName).textField = TextField{};
+        e.scene.Get(nickName).Add(TextField{});
         placeholder = e.CreateObject({.name = "Placeholder", .parent = nickName});
         ObjectRef holder = e.CreateObject({.name = "Controller", .parent = ui});
         auto& m = e.AddBehaviour<Ecs::MenuController>(holder);
         auto toggle = [&](const char* name, bool on, const char* operation) {
             ObjectRef t = e.CreateObject({.name = name, .parent = settingsScreen});
-            e.scene.Get(t).toggle = Toggle{on};
+            e.scene.Get(t).Add(Toggle{on});
             auto& control = e.AddBehaviour<ToggleControl>(t);
             control.target = m.self();
             control.operation = operation;
@@ -86,7 +86,7 @@ int MenuScene::CountRoots(const std::string& prefix) {
     int n = 0;
     for (ObjectRef ref : engine.scene.Objects()) {
         const SceneObject& o = engine.scene.Get(ref);
-        if (!o.isTemplate && o.name.rfind(prefix, 0) == 0) ++n;
+        if (!o.isTemplate && o.name.str().rfind(prefix, 0) == 0) ++n;
     }
     return n;
 }

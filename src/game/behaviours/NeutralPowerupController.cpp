@@ -13,7 +13,7 @@ constexpr float kDieDelaySeconds = 0.5f;
 void NeutralPowerupController::Die() {
     Platform::Engine& e = engine();
     if (e.scene.Exists(animator))
-        if (auto& controller = e.scene.Get(animator.object).animator) controller->Play("Death");
+        if (auto* controller = e.scene.Get(animator.object).animator()) controller->Play("Death");
     e.Destroy(object(), kDieDelaySeconds);
 }
 

@@ -19,7 +19,7 @@ void PowerupFXController::Start() {
 void PowerupFXController::EnableCollider() {
     Platform::Engine& e = engine();
     if (e.scene.Exists(_collider))
-        if (auto& capsule = e.scene.Get(_collider.object).capsule) capsule->enabled = true;
+        if (auto* capsule = e.scene.Get(_collider.object).capsule()) capsule->enabled = true;
     // Last: this call removes the behaviour that is running it.
     e.RemoveBehaviour(self());
 }

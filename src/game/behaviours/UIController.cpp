@@ -14,10 +14,10 @@ void UIController::Start() {
         e.log().Write("UIController: crowd leader " + std::to_string(index));
         const ObjectRef label =
             e.Instantiate(playerNameTextTemplate, {.parent = textParent.object, .worldPose = false});
-        const ObjectRef text = e.scene.FirstInSubtree(label, &Platform::SceneObject::text);
+        const ObjectRef text = e.scene.FirstInSubtree<Platform::TextLabel>(label);
         e.log().Write(
             "UIController: label \"" + e.scene.Get(label).name + "\"" +
-            (text.IsNull() ? std::string(" without text") : " text \"" + e.scene.Get(text).text->text + "\""));
+            (text.IsNull() ? std::string(" without text") : " text \"" + e.scene.Get(text).text()->text + "\""));
         ++index;
     }
 }

@@ -34,7 +34,7 @@ void UnitController::DeathDelay() {
     std::vector<ObjectRef> tree;
     e.scene.CollectSubtree(object(), tree);
     for (ObjectRef part : tree) {
-        auto& animator = e.scene.Get(part).animator;
+        auto* animator = e.scene.Get(part).animator();
         if (!animator) continue;
         animator->Play("Death");
         break;

@@ -39,9 +39,10 @@ void UnitParentController::Start() {
 
 void UnitParentController::EnableCollider() {
     Platform::Scene& scene = engine().scene;
-    if (scene.Exists(_collider) && scene.Get(_collider.object).capsule)
-        scene.Get(_collider.object).capsule->enabled = true;
-    if (scene.Exists(_trigger) && scene.Get(_trigger.object).sphere) scene.Get(_trigger.object).sphere->enabled = true;
+    if (scene.Exists(_collider) && scene.Get(_collider.object).capsule())
+        scene.Get(_collider.object).capsule()->enabled = true;
+    if (scene.Exists(_trigger) && scene.Get(_trigger.object).sphere())
+        scene.Get(_trigger.object).sphere()->enabled = true;
 }
 
 Platform::EcsWorld* UnitParentController::LiveWorld() const {

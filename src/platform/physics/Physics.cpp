@@ -59,7 +59,7 @@ void Physics::Watch(ObjectRef object) {
 
 bool Physics::CarriesCollider(ObjectRef object) const {
     const Scene& scene = engine_.scene;
-    return scene.Exists(object) && (scene.Get(object).capsule || scene.Get(object).sphere);
+    return scene.Exists(object) && (scene.Get(object).capsule() || scene.Get(object).sphere());
 }
 
 void Physics::TidyFresh() {
@@ -125,8 +125,16 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
 }
 
 const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
-    if (placements_.size() <= ref.index) placements_.resize(ref.index + 1);
-    if (placements_[ref.index].pass == pass_) return placements_[ref.index];
+    // Only colliders and what is above them are placed: a slot number per
+    // object, not a placement per object, keeps this small in a large scene.
+    if (placedPass_ != pass_) {
+        placements_.clear();
+        placedPass_ = pass_;
+    }
+    if (placementOf_.size() <= ref.index) placementOf_.resize(ref.index + 1, 0);
+    if (const std::uint32_t slot = placementOf_[ref.index];
+        slot < placements_.size() && placements_[slot].object == ref.index)
+        return placements_[slot];
     const Scene& scene = engine_.scene;
     const SceneObject& o = scene.Get(ref);
     // The same products, in the same order, as Scene::WorldMatrix and
@@ -146,16 +154,19 @@ const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
         p.destroyed = up.destroyed || o.destroyQueued;
         p.body = up.body;
     }
-    if (o.body) p.body = ref;
-    p.pass = pass_;
-    return placements_[ref.index] = p;
+    if (o.body()) p.body = ref;
+    // What a caller got from the call above is read by now: the push may move it.
+    p.object = ref.index;
+    placementOf_[ref.index] = static_cast<std::uint32_t>(placements_.size());
+    placements_.push_back(p);
+    return placements_.back();
 }
 
 template <class Fn>
 void Physics::ForEachLiveCollider(ObjectRef ref, Fn&& fn) {
     const SceneObject& o = engine_.scene.Get(ref);
-    const bool capsule = o.capsule && o.capsule->enabled;
-    const bool sphere = o.sphere && o.sphere->enabled;
+    const bool capsule = o.capsule() && o.capsule()->enabled;
+    const bool sphere = o.sphere() && o.sphere()->enabled;
     if (!capsule && !sphere) return;
     const Placement& at = PlacementOf(ref);
     // Destruction waits for the end of the frame, but a destroyed object (or
@@ -164,12 +175,12 @@ void Physics::ForEachLiveCollider(ObjectRef ref, Fn&& fn) {
     if (!at.active || at.destroyed) return;
     const Vec3 scale = glm::abs(at.scale);
     if (capsule) {
-        WorldShape shape = CapsuleShape(*o.capsule, at.world, scale);
-        if (IsFinite(shape)) fn(ColliderKind::Capsule, o.capsule->isTrigger, at.body, shape);
+        WorldShape shape = CapsuleShape(*o.capsule(), at.world, scale);
+        if (IsFinite(shape)) fn(ColliderKind::Capsule, o.capsule()->isTrigger, at.body, shape);
     }
     if (sphere) {
-        WorldShape shape = SphereShape(*o.sphere, at.world, scale);
-        if (IsFinite(shape)) fn(ColliderKind::Sphere, o.sphere->isTrigger, at.body, shape);
+        WorldShape shape = SphereShape(*o.sphere(), at.world, scale);
+        if (IsFinite(shape)) fn(ColliderKind::Sphere, o.sphere()->isTrigger, at.body, shape);
     }
 }
 

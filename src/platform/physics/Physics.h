@@ -142,7 +142,7 @@ private:
     // Where an object stands in this pass (one Step or one cast), found once
     // for all the colliders below it.
     struct Placement {
-        std::uint64_t pass = 0;
+        std::uint32_t object = 0;  // the object's index
         Mat4 world{1.0f};
         Vec3 scale{1, 1, 1};  // lossy world scale
         ObjectRef body;       // nearest ancestor-or-self with a rigid body
@@ -191,11 +191,13 @@ private:
 
     Engine& engine_;
     int listenerId_ = 0;
-    std::vector<Tracked> registry_;      // the objects that carried a collider when looked at, by serial
-    std::vector<Tracked> fresh_;         // made or announced since, not yet looked at
-    std::uint64_t trackedVersion_ = 0;   // bumped when an object is announced
-    std::vector<LayerMembers> layers_;   // the casts' layers, a handful
-    std::vector<Placement> placements_;  // by object index, valid when stamped with pass_
+    std::vector<Tracked> registry_;           // the objects that carried a collider when looked at, by serial
+    std::vector<Tracked> fresh_;              // made or announced since, not yet looked at
+    std::uint64_t trackedVersion_ = 0;        // bumped when an object is announced
+    std::vector<LayerMembers> layers_;        // the casts' layers, a handful
+    std::vector<Placement> placements_;       // this pass's, in the order they were made
+    std::vector<std::uint32_t> placementOf_;  // by object index: its slot in placements_, if it has one
+    std::uint64_t placedPass_ = 0;            // the pass placements_ holds
     std::uint64_t pass_ = 0;
     std::vector<Collider> colliders_;  // this step's, sorted by id
     std::vector<Aabb> boxes_;

@@ -66,17 +66,7 @@ void Prefetch(const SceneObject& o) {
 
 // Asks for the lines of an object that a visit reads (where it is, its parts'
 // flags and what the walk reads of them), and no others.
-void PrefetchVisit(const SceneObject& o, std::uint8_t parts) {
-    const auto end = [](const auto& part) { return reinterpret_cast<const char*>(&part) + sizeof(part) - 1; };
-    __builtin_prefetch(&o);
-    __builtin_prefetch(end(o.tint));
-    if (parts & Engine::kDrawsAnimator) __builtin_prefetch(&o.animator), __builtin_prefetch(end(o.animator));
-    if (parts & Engine::kDrawsParticles) __builtin_prefetch(end(o.particles));
-    if (parts & Engine::kDrawsLine) __builtin_prefetch(end(o.line));
-    if (parts & Engine::kDrawsText) __builtin_prefetch(end(o.text));
-    if (parts & (Engine::kDrawsCamera | Engine::kDrawsCanvas)) __builtin_prefetch(end(o.canvas));
-    if (parts & Engine::kDrawsMesh) __builtin_prefetch(&o.mesh), __builtin_prefetch(end(o.mesh));
-}
+void PrefetchVisit(const SceneObject& o) { Prefetch(o); }
 
 // The most a placement stretches any length.
 float LongestAxis(const Mat4& m) {
@@ -156,9 +146,9 @@ FrameBuilder::Entered FrameBuilder::Enter(const Scene& scene, const Visit& v, co
     const SceneObject& o = scene.Get(v.ref);
     const ShapeLibrary& shapes = ShapeLibrary::Get();
     Entered e;
-    e.tint = o.tint ? &*o.tint : v.tint;
+    e.tint = o.tint() ? o.tint() : v.tint;
     const bool mesh = (parts & Engine::kDrawsMesh) && o.mesh;
-    e.shape = mesh && o.mesh->enabled ? FindShape(o.mesh->shape) : kNoShape;
+    e.shape = mesh && o.mesh->enabled ? FindShape(o.mesh->shape.str()) : kNoShape;
     const Strike strike = e.shape != kNoShape ? shapes[e.shape].strike : Strike::Lunge;
     const ObjectLook* look = overlay ? overlay->Find(v.ref) : nullptr;
     // A playing effect below may lift this object (a pick in the shop stands raised), in the world's up.
@@ -169,16 +159,17 @@ FrameBuilder::Entered FrameBuilder::Enter(const Scene& scene, const Visit& v, co
     } else if (!mesh) {
         for (ObjectRef child : o.children) {
             const SceneObject& c = scene.Get(child);
-            if (c.activeSelf && c.particles && c.particles->playing)
-                lift = std::max(lift, EffectLift(c.particles->effect, c.particles->time));
+            if (c.activeSelf && c.particles() && c.particles()->playing)
+                lift = std::max(lift, EffectLift(c.particles()->effect.str(), c.particles()->time));
         }
     }
     const Mat4 raised = lift > 0 ? glm::translate(Mat4(1), Vec3(0, lift, 0)) * v.world : v.world;
     e.placed = look && look->scale != 1 ? glm::scale(raised, Vec3(look->scale)) : raised;
     e.flash = look ? std::max(v.flash, look->flash) : v.flash;
-    e.world = (parts & Engine::kDrawsAnimator) && o.animator ? e.placed * AnimationPose(*o.animator, strike) : e.placed;
-    e.effectTime =
-        (parts & Engine::kDrawsParticles) && o.particles && o.particles->playing ? o.particles->time : v.effectTime;
+    e.world =
+        (parts & Engine::kDrawsAnimator) && o.animator() ? e.placed * AnimationPose(*o.animator(), strike) : e.placed;
+    e.effectTime = (parts & Engine::kDrawsParticles) && o.particles() && o.particles()->playing ? o.particles()->time
+                                                                                                : v.effectTime;
     return e;
 }
 
@@ -200,17 +191,17 @@ void FrameBuilder::Collect(const SceneObject& o, ObjectRef ref, const Entered& e
             shapes_.push_back({e.shape, instance, ref});
         }
     }
-    if ((parts & Engine::kDrawsLine) && o.line && o.line->enabled) lines_.push_back({&*o.line, e.world, ref});
-    if ((parts & Engine::kDrawsParticles) && o.particles && o.particles->playing) {
-        const Emission emission{&o.particles->effect, Color{}, o.particles->time, e.world, o.serial, ref};
+    if ((parts & Engine::kDrawsLine) && o.line() && o.line()->enabled) lines_.push_back({o.line(), e.world, ref});
+    if ((parts & Engine::kDrawsParticles) && o.particles() && o.particles()->playing) {
+        const Emission emission{&o.particles()->effect.str(), Color{}, o.particles()->time, e.world, o.serial, ref};
         if (EmissionInView(emission)) emissions_.push_back(emission);
     }
     // The fallen burst where they stand, whatever their fall does to the model.
-    if ((parts & Engine::kDrawsAnimator) && o.animator && e.tint && o.animator->state == "Death") {
-        const Emission burst{nullptr, e.tint->color, o.animator->stateTime, e.placed, o.serial, ref};
+    if ((parts & Engine::kDrawsAnimator) && o.animator() && e.tint && o.animator()->state == "Death") {
+        const Emission burst{nullptr, e.tint->color, o.animator()->stateTime, e.placed, o.serial, ref};
         if (EmissionInView(burst)) emissions_.push_back(burst);
     }
-    if ((parts & Engine::kDrawsText) && o.text) labels_.push_back({&*o.text, e.world, e.effectTime, ref});
+    if ((parts & Engine::kDrawsText) && o.text()) labels_.push_back({o.text(), e.world, e.effectTime, ref});
 }
 
 void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const Overlay* overlay, double time) {
@@ -229,11 +220,11 @@ void FrameBuilder::Build(const Scene& scene, Vec2 screen, DrawList& out, const O
         stack_.pop_back();
         const SceneObject& o = scene.Get(v.ref);
         if (!o.activeSelf) continue;
-        if (o.canvas) {
+        if (o.canvas()) {
             canvases_.push_back({v.ref, v.world});
             continue;
         }
-        if (o.camera && (camera.IsNull() || o.serial < cameraSerial)) {
+        if (o.camera() && (camera.IsNull() || o.serial < cameraSerial)) {
             camera = v.ref;
             cameraSerial = o.serial;
         }
@@ -253,7 +244,7 @@ const FrameBuilder::Entered* FrameBuilder::Reach(const Scene& scene, ObjectRef r
     if (slot.build == builds_ && slot.ref == ref) return slot.shown ? &slot.entered : nullptr;
     const SceneObject& o = scene.Get(ref);
     const std::uint8_t parts = engine_->DrawnParts(ref);
-    bool shown = o.activeSelf && !((parts & Engine::kDrawsCanvas) && o.canvas);
+    bool shown = o.activeSelf && !((parts & Engine::kDrawsCanvas) && o.canvas());
     Visit v{ref, Mat4(1), nullptr, -1, 0};
     if (shown) {
         if (o.parent.IsNull()) {
@@ -299,16 +290,16 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
         if (i + kAhead < drawn.size()) {
             const SceneObject& next = *scene.Slot(drawn[i + kAhead].index);
             if (next.activeSelf && (engine.DrawnParts(drawn[i + kAhead]) & Engine::kDrawsParticles))
-                __builtin_prefetch(reinterpret_cast<const char*>(&next.particles) + sizeof(next.particles) - 1);
+                if (const ParticleEffect* effect = next.particles()) __builtin_prefetch(effect);
         }
         const ObjectRef ref = drawn[i];
         if (!scene.Exists(ref)) continue;
         const SceneObject& o = scene.Get(ref);
         if (!o.activeSelf) continue;
         shown_.push_back({ref, o.parent});
-        if ((engine.DrawnParts(ref) & Engine::kDrawsParticles) && o.particles && o.particles->playing &&
+        if ((engine.DrawnParts(ref) & Engine::kDrawsParticles) && o.particles() && o.particles()->playing &&
             !o.parent.IsNull()) {
-            const float lift = EffectLift(o.particles->effect, o.particles->time);
+            const float lift = EffectLift(o.particles()->effect.str(), o.particles()->time);
             if (lift > 0) {
                 float& most = lifts_.try_emplace(Key(o.parent), 0.0f).first->second;
                 most = std::max(most, lift);
@@ -322,7 +313,7 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
     for (ObjectRef ref : engine.DrawnCameras()) {
         if (!scene.Exists(ref)) continue;
         const SceneObject& o = scene.Get(ref);
-        if (o.camera && (camera.IsNull() || o.serial < cameraSerial) && Reach(scene, ref, overlay)) {
+        if (o.camera() && (camera.IsNull() || o.serial < cameraSerial) && Reach(scene, ref, overlay)) {
             camera = ref;
             cameraSerial = o.serial;
         }
@@ -332,13 +323,13 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
         if (i + kAhead < shown_.size()) {
             // Nothing of them is read yet: only asked for.
             const auto [next, parent] = shown_[i + kAhead];
-            PrefetchVisit(*scene.Slot(next.index), engine.DrawnParts(next));
-            if (!parent.IsNull()) PrefetchVisit(*scene.Slot(parent.index), engine.DrawnParts(parent));
+            PrefetchVisit(*scene.Slot(next.index));
+            if (!parent.IsNull()) PrefetchVisit(*scene.Slot(parent.index));
         }
         const ObjectRef ref = shown_[i].ref;
         const SceneObject& o = scene.Get(ref);
         const std::uint8_t parts = engine.DrawnParts(ref);
-        if ((parts & Engine::kDrawsCanvas) && o.canvas) {
+        if ((parts & Engine::kDrawsCanvas) && o.canvas()) {
             // A layer is drawn where its parents would place a child, as the walk does.
             if (o.parent.IsNull()) {
                 canvases_.push_back({ref, scene.LocalMatrix(ref)});
@@ -397,7 +388,7 @@ void FrameBuilder::InWalkOrder(const Scene& scene, std::vector<Item>& items) {
 void FrameBuilder::LookThrough(const Scene& scene, ObjectRef camera, Vec2 screen, DrawList& out) {
     out.hasCamera = true;
     out.view = ViewMatrix(scene, camera);
-    out.projection = ProjectionMatrix(*scene.Get(camera).camera, screen.x / screen.y);
+    out.projection = ProjectionMatrix(*scene.Get(camera).camera(), screen.x / screen.y);
     const Quat q = scene.WorldRotation(camera);
     out.eye = scene.WorldPosition(camera);
     out.right = q * Vec3(1, 0, 0);
@@ -670,11 +661,11 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
     const SceneObject& o = scene.Get(item.object);
     const Vec2 scale = item.scale;
     Vec2 panelSize(0);
-    if (o.panel) {
-        panelSize = o.panel->size * scale;
+    if (o.panel()) {
+        panelSize = o.panel()->size * scale;
         Vec2 center = item.position;
         bool shown = true;
-        if (o.panel->fit) {
+        if (o.panel()->fit) {
             Vec2 lo(1e30f), hi(-1e30f);
             for (const CanvasItem& other : items_)
                 if (other.object != item.object && scene.Get(other.object).parent == o.parent)
@@ -684,45 +675,45 @@ void FrameBuilder::AddCanvasItem(const Scene& scene, const CanvasItem& item, Dra
             panelSize += hi - lo;
         }
         const float corner = std::min(36.0f, 0.25f * std::min(std::abs(panelSize.x), std::abs(panelSize.y)));
-        if (shown) AddBox(center, panelSize, o.panel->color, corner, out);
+        if (shown) AddBox(center, panelSize, o.panel()->color, corner, out);
     }
-    if (o.toggle) {
-        const float h = o.panel ? std::min(0.62f * std::abs(panelSize.y), 72.0f * scale.y) : 64.0f * scale.y;
+    if (o.toggle()) {
+        const float h = o.panel() ? std::min(0.62f * std::abs(panelSize.y), 72.0f * scale.y) : 64.0f * scale.y;
         const Vec2 track(1.8f * h, h);
         Vec2 center = item.position;
-        if (o.panel) center.x += std::abs(panelSize.x) * 0.5f - track.x * 0.5f - 0.3f * h;
-        const bool on = o.toggle->isOn;
+        if (o.panel()) center.x += std::abs(panelSize.x) * 0.5f - track.x * 0.5f - 0.3f * h;
+        const bool on = o.toggle()->isOn;
         AddBox(center, track, on ? Color{0.3f, 0.78f, 0.42f, 1} : Color{0.55f, 0.56f, 0.6f, 1}, h * 0.5f, out);
         const float knob = 0.8f * h;
         const Vec2 knobAt(center.x + (on ? 1 : -1) * (track.x - h) * 0.5f, center.y);
         AddBox(knobAt, Vec2(knob), Color{1, 1, 1, 1}, knob * 0.5f, out);
     }
-    if (o.textField) {
-        const float h = o.panel ? std::abs(panelSize.y) : 96.0f * scale.y;
+    if (o.textField()) {
+        const float h = o.panel() ? std::abs(panelSize.y) : 96.0f * scale.y;
         const float pixels = std::min(kTextPixels * scale.y, 0.55f * h);
         const float left =
-            o.panel ? item.position.x - std::abs(panelSize.x) * 0.5f + 0.35f * h : item.position.x - 250 * scale.x;
-        const bool lightPanel = o.panel && Luminance(o.panel->color) > 0.5f && o.panel->color.a > 0.3f;
+            o.panel() ? item.position.x - std::abs(panelSize.x) * 0.5f + 0.35f * h : item.position.x - 250 * scale.x;
+        const bool lightPanel = o.panel() && Luminance(o.panel()->color) > 0.5f && o.panel()->color.a > 0.3f;
         const Color ink = lightPanel ? Color{0.12f, 0.12f, 0.14f, 1} : Color{1, 1, 1, 1};
         const Vec2 at(left, item.position.y);
-        AddText(o.textField->text, pixels, at, Align::Left, ink, false, out);
-        if (o.textField->focused && font_) {
-            const float width = o.textField->text.empty()
+        AddText(o.textField()->text, pixels, at, Align::Left, ink, false, out);
+        if (o.textField()->focused && font_) {
+            const float width = o.textField()->text.empty()
                                     ? 0
-                                    : LayoutText(*font_, o.textField->text, pixels, at, Align::Left, nullptr).x;
+                                    : LayoutText(*font_, o.textField()->text, pixels, at, Align::Left, nullptr).x;
             AddBox(Vec2(left + width + 0.12f * pixels, at.y), Vec2(std::max(2.0f, 0.07f * pixels), pixels), ink, 0,
                    out);
         }
     }
-    if (o.text) {
-        const float punch = Punch(item.object, *o.text);
+    if (o.text()) {
+        const float punch = Punch(item.object, *o.text());
         // A changing count flares towards gold as it jumps.
-        const Color& c = o.text->color;
+        const Color& c = o.text()->color;
         const float t = kPunchFlareShare * punch;
         const Color color{c.r + (kPunchFlare.r - c.r) * t, c.g + (kPunchFlare.g - c.g) * t,
                           c.b + (kPunchFlare.b - c.b) * t, c.a};
-        AddText(o.text->text, kTextPixels * o.text->size * scale.y * (1 + o.text->punch * punch), item.position,
-                Align::Center, color, o.text->outline, out);
+        AddText(o.text()->text, kTextPixels * o.text()->size * scale.y * (1 + o.text()->punch * punch), item.position,
+                Align::Center, color, o.text()->outline, out);
     }
 }
 

@@ -146,13 +146,10 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
                             std::vector<ObjectRef>& created) {
     const SceneObject& src = scene.Get(source);
     ObjectDesc desc;
-    desc.name = src.name;
-    desc.parent = parent;
+    desc.parent = parent;  // name, tag and layer are copied below, kept strings and all
     desc.localPosition = src.localPosition;
     desc.localRotation = src.localRotation;
     desc.localScale = src.localScale;
-    desc.tag = src.tag;
-    desc.layer = src.layer;
     desc.active = src.activeSelf;
     ObjectRef copy = scene.Allocate(desc, false);
     copies[source.index] = copy;
@@ -161,21 +158,10 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     // Re-fetch: allocation never moves objects, but keep the two names apart.
     const SceneObject& from = scene.Get(source);
     SceneObject& to = scene.Get(copy);
-    to.capsule = from.capsule;
-    to.sphere = from.sphere;
-    to.body = from.body;
-    to.line = from.line;
-    to.text = from.text;
-    to.animator = from.animator;
-    to.particles = from.particles;
-    to.camera = from.camera;
-    to.canvas = from.canvas;
-    to.anchor = from.anchor;
-    to.panel = from.panel;
-    to.toggle = from.toggle;
-    to.textField = from.textField;
-    to.mesh = from.mesh;
-    to.tint = from.tint;
+    to.name = from.name;
+    to.tag = from.tag;
+    to.layer = from.layer;
+    to.CopyPartsFrom(from);
     to.behaviours.reserve(from.behaviours.size());
     for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
 
@@ -232,7 +218,7 @@ void Engine::FinishCopies(const std::map<std::uint32_t, ObjectRef>& copies, cons
             if (scene.Exists(ref)) listener(ref);
     // A new interface layer, or an anchored object, goes where the screen wants it straight away.
     for (ObjectRef ref : created)
-        if (scene.Exists(ref) && (scene.Get(ref).canvas || scene.Get(ref).anchor)) {
+        if (scene.Exists(ref) && (scene.Get(ref).canvas() || scene.Get(ref).anchor())) {
             PlaceCanvasesIfNeeded(true);
             break;
         }
@@ -367,9 +353,9 @@ void Engine::NoteNewParts(ObjectRef ref) {
 void Engine::NoteDrawn(ObjectRef ref) {
     if (!scene.Exists(ref)) return;
     const SceneObject& o = scene.Get(ref);
-    const std::uint8_t parts = (o.mesh ? kDrawsMesh : 0) | (o.line ? kDrawsLine : 0) | (o.text ? kDrawsText : 0) |
-                               (o.particles ? kDrawsParticles : 0) | (o.animator ? kDrawsAnimator : 0) |
-                               (o.camera ? kDrawsCamera : 0) | (o.canvas ? kDrawsCanvas : 0);
+    const std::uint8_t parts = (o.mesh ? kDrawsMesh : 0) | (o.line() ? kDrawsLine : 0) | (o.text() ? kDrawsText : 0) |
+                               (o.particles() ? kDrawsParticles : 0) | (o.animator() ? kDrawsAnimator : 0) |
+                               (o.camera() ? kDrawsCamera : 0) | (o.canvas() ? kDrawsCanvas : 0);
     if (drawnGeneration_.size() <= ref.index) {
         drawnGeneration_.resize(ref.index + 1, 0);
         drawnParts_.resize(ref.index + 1, 0);
@@ -484,8 +470,8 @@ void Engine::AdvanceClocks() {
         scene.TakeActivityChanges();
         scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
             if (o.isTemplate) return;
-            if (o.animator && !o.animator->state.empty()) o.animator->stateTime += dt;
-            if (o.particles) AdvanceEffect(*o.particles, scene.ActiveInHierarchy(ref), dt);
+            if (o.animator() && !o.animator()->state.empty()) o.animator()->stateTime += dt;
+            if (o.particles()) AdvanceEffect(*o.particles(), scene.ActiveInHierarchy(ref), dt);
         });
         return;
     }
@@ -503,15 +489,15 @@ void Engine::AdvanceClocks() {
     const std::size_t animatedBefore = animated_.size();
     for (ObjectRef ref : unclocked_) {
         if (!scene.Exists(ref)) continue;
-        if (scene.Get(ref).animator) animated_.push_back(ref);
-        if (scene.Get(ref).particles) lookAt(ref);
+        if (scene.Get(ref).animator()) animated_.push_back(ref);
+        if (scene.Get(ref).particles()) lookAt(ref);
     }
     unclocked_.clear();
     for (ObjectRef ref : announced_) {
         if (!scene.Exists(ref)) continue;
-        if (scene.Get(ref).animator && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
+        if (scene.Get(ref).animator() && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
             animated_.push_back(ref);
-        if (scene.Get(ref).particles) lookAt(ref);
+        if (scene.Get(ref).particles()) lookAt(ref);
     }
     announced_.clear();
     for (ObjectRef changed : scene.TakeActivityChanges()) {
@@ -519,7 +505,7 @@ void Engine::AdvanceClocks() {
         subtree_.clear();
         scene.CollectSubtree(changed, subtree_);
         for (ObjectRef ref : subtree_)
-            if (scene.Get(ref).particles) lookAt(ref);
+            if (scene.Get(ref).particles()) lookAt(ref);
     }
     for (ObjectRef ref : awakeEffects_) lookAt(ref);
 
@@ -533,12 +519,10 @@ void Engine::AdvanceClocks() {
         if (i + kAhead < animated_.size())
             if (const SceneObject* next = scene.Slot(animated_[i + kAhead].index)) {
                 __builtin_prefetch(next);
-                __builtin_prefetch(&next->animator);
-                __builtin_prefetch(reinterpret_cast<const char*>(&next->animator) + sizeof(next->animator) - 1);
             }
         const ObjectRef ref = animated_[i];
         if (!scene.Exists(ref)) continue;
-        if (Animator* animator = scene.Get(ref).animator ? &*scene.Get(ref).animator : nullptr)
+        if (Animator* animator = scene.Get(ref).animator())
             if (!animator->state.empty()) animator->stateTime += dt;
         animated_[kept++] = ref;
     }
@@ -574,13 +558,11 @@ void Engine::AdvanceClocks() {
         if (i + kAhead < effectsToLook_.size())
             if (const SceneObject* next = scene.Slot(effectsToLook_[i + kAhead].index)) {
                 __builtin_prefetch(next);
-                __builtin_prefetch(&next->particles);
-                __builtin_prefetch(reinterpret_cast<const char*>(&next->particles) + sizeof(next->particles) - 1);
             }
         const ObjectRef ref = effectsToLook_[i];
-        if (!scene.Exists(ref) || !scene.Get(ref).particles) continue;
+        if (!scene.Exists(ref) || !scene.Get(ref).particles()) continue;
         const bool active = activeInHierarchy(ref);
-        AdvanceEffect(*scene.Get(ref).particles, active, dt);
+        AdvanceEffect(*scene.Get(ref).particles(), active, dt);
         if (active) awakeEffects_.push_back(ref);
     }
 }

@@ -15,13 +15,14 @@
 #include "platform/Handles.h"
 #include "platform/Math.h"
 #include "platform/ecs/EcsEntity.h"
+#include "platform/scene/Interned.h"
 
 namespace Platform {
 
 // Kept as laid out: the formatter would stack the kinds in a staircase.
 // clang-format off
 #define THRONG_FIELD_KINDS(X) \
-    X(bool) X(int) X(float) X(std::string) \
+    X(bool) X(int) X(float) X(std::string) X(::Platform::Interned) \
     X(::Platform::Vec2) X(::Platform::Vec3) X(::Platform::Quat) X(::Platform::Color) \
     X(::Platform::Color32) X(::Platform::ObjectRef) X(::Platform::TransformRef) X(::Platform::TemplateRef) \
     X(::Platform::CapsuleColliderRef) X(::Platform::SphereColliderRef) X(::Platform::LineRendererRef) X(::Platform::TextLabelRef) \

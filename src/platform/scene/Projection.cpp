@@ -49,7 +49,7 @@ Mat4 ProjectionMatrix(const Camera& camera, float aspect) {
 }
 
 Vec3 WorldToScreenPoint(const Scene& scene, CameraRef camera, Vec2 screen, Vec3 world) {
-    const Camera& lens = *scene.Get(camera.object).camera;
+    const Camera& lens = *scene.Get(camera.object).camera();
     const glm::vec4 eye = ViewMatrix(scene, camera.object) * glm::vec4(world, 1.0f);
     const float depth = eye.z;
     // Perspective divide by the depth itself, so a point behind the camera
@@ -63,7 +63,7 @@ Vec3 WorldToScreenPoint(const Scene& scene, CameraRef camera, Vec2 screen, Vec3 
 }
 
 Ray ScreenPointToRay(const Scene& scene, CameraRef camera, Vec2 screen, Vec2 pixel) {
-    const Camera& lens = *scene.Get(camera.object).camera;
+    const Camera& lens = *scene.Get(camera.object).camera();
     const float aspect = screen.x / screen.y;
     const float f = FocalLength(lens, aspect);
     const float ndcX = pixel.x / screen.x * 2.0f - 1.0f;
@@ -78,7 +78,7 @@ CameraRef FindMainCamera(const Scene& scene) {
     ObjectRef best;
     std::uint64_t bestSerial = 0;
     scene.ForEachObject([&](ObjectRef ref, const SceneObject& o) {
-        if (o.isTemplate || !o.camera || (!best.IsNull() && o.serial > bestSerial)) return;
+        if (o.isTemplate || !o.camera() || (!best.IsNull() && o.serial > bestSerial)) return;
         if (!scene.ActiveInHierarchy(ref)) return;
         best = ref;
         bestSerial = o.serial;

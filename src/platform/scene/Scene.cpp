@@ -250,7 +250,7 @@ void Scene::Hash(StateHasher& h) const {
         const SceneObject& o = Get(ref);
         if (o.isTemplate) continue;
         HashValue(h, ref);
-        HashValue(h, o.name);
+        HashValue(h, o.name.str());  // the string, as ever: the hash must not move
         HashValue(h, o.activeSelf);
         HashValue(h, o.parent);
         HashValue(h, o.localPosition);

@@ -99,14 +99,14 @@ public:
     void CollectSubtree(ObjectRef root, std::vector<ObjectRef>& out) const;
     ObjectRef FindChild(ObjectRef parent, std::string_view name) const;
     // The first object of the subtree, in the order above, that carries the
-    // part (&SceneObject::text, ...); none when there is none or root is gone.
+    // part (FirstInSubtree<TextLabel>(root)); none when there is none or root is gone.
     template <class Part>
-    ObjectRef FirstInSubtree(ObjectRef root, std::optional<Part> SceneObject::*part) const {
+    ObjectRef FirstInSubtree(ObjectRef root) const {
         if (!Exists(root)) return {};
         std::vector<ObjectRef> subtree;
         CollectSubtree(root, subtree);
         for (ObjectRef ref : subtree)
-            if ((Get(ref).*part).has_value()) return ref;
+            if (Get(ref).Find<Part>()) return ref;
         return {};
     }
     // Path of child names, "Board/Row" below root.

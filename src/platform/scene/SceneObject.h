@@ -1,6 +1,7 @@
 // One object of the scene graph (or of a template tree kept outside the scene).
 //
-// Use: reach an object with Scene::Get; set its parts (the optionals) directly,
+// Use: reach an object with Scene::Get; set its common parts (the optionals)
+// directly and its rare ones with Add / Remove (read: capsule(), text(), ...),
 // its transform, parent and activity through the scene, so that children
 // follow. The bookkeeping fields at the start are the engine's. Not here: the
 // parts' meaning (SceneParts.h).
@@ -10,14 +11,30 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Handles.h"
 #include "platform/Math.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Interned.h"
 #include "platform/scene/SceneParts.h"
 
 namespace Platform {
+
+struct RareParts {
+    std::optional<CapsuleCollider> capsule;
+    std::optional<SphereCollider> sphere;
+    std::optional<RigidBody> body;
+    std::optional<LineRenderer> line;
+    std::optional<TextLabel> text;
+    std::optional<Camera> camera;
+    std::optional<Canvas> canvas;
+    std::optional<Anchor> anchor;
+    std::optional<Panel> panel;
+    std::optional<Toggle> toggle;
+    std::optional<TextField> textField;
+};
 
 struct SceneObject {
     // What every pass over the scene reads (is it live, shown, where, under
@@ -31,35 +48,189 @@ struct SceneObject {
     bool activeSelf = true;  // set through Scene::SetActive
     ObjectRef parent;
 
+private:
+    // Beside the bookkeeping the clock pass checks first, so that one cache
+    // line gives it both: the parts with a clock, each in its own box.
+    std::unique_ptr<Animator> animator_;
+    std::unique_ptr<ParticleEffect> particles_;
+
+public:
+
     Vec3 localPosition{0, 0, 0};
     Quat localRotation = IdentityRotation();
     Vec3 localScale{1, 1, 1};  // a negative x mirrors the object and its children
 
-    // The parts with a clock, next: the engine's clock pass reads them every frame.
-    std::optional<Animator> animator;
-    std::optional<ParticleEffect> particles;
+    // The parts with a clock, boxed (few objects have one, and the engine's
+    // clock pass keeps a list of those that do): null when absent.
+    Animator* animator() { return animator_.get(); }
+    const Animator* animator() const { return animator_.get(); }
+    ParticleEffect* particles() { return particles_.get(); }
+    const ParticleEffect* particles() const { return particles_.get(); }
+    // The colour an assembly wears: boxed too (crowds and the fallen carry one).
+    Tint* tint() { return tint_.get(); }
+    const Tint* tint() const { return tint_.get(); }
 
     std::vector<ObjectRef> children;  // ordered: child index is meaningful
-    std::string name;
-    std::string tag;
-    std::string layer = "Default";
+    Interned name;
+    Interned tag;
+    Interned layer = DefaultLayer();
 
-    std::optional<CapsuleCollider> capsule;
-    std::optional<SphereCollider> sphere;
-    std::optional<RigidBody> body;
-    std::optional<LineRenderer> line;
-    std::optional<TextLabel> text;
-    std::optional<Camera> camera;
-    std::optional<Canvas> canvas;
-    std::optional<Anchor> anchor;
-    std::optional<Panel> panel;
-    std::optional<Toggle> toggle;
-    std::optional<TextField> textField;
     std::optional<MeshRenderer> mesh;
-    std::optional<Tint> tint;
+
+    // The parts few objects carry (colliders, interface, text, camera), in one
+    // box made when the first is given: capsule(), text(), ..., null when absent.
+    CapsuleCollider* capsule() { return Rare(&RareParts::capsule); }
+    const CapsuleCollider* capsule() const { return Rare(&RareParts::capsule); }
+    SphereCollider* sphere() { return Rare(&RareParts::sphere); }
+    const SphereCollider* sphere() const { return Rare(&RareParts::sphere); }
+    RigidBody* body() { return Rare(&RareParts::body); }
+    const RigidBody* body() const { return Rare(&RareParts::body); }
+    LineRenderer* line() { return Rare(&RareParts::line); }
+    const LineRenderer* line() const { return Rare(&RareParts::line); }
+    TextLabel* text() { return Rare(&RareParts::text); }
+    const TextLabel* text() const { return Rare(&RareParts::text); }
+    Camera* camera() { return Rare(&RareParts::camera); }
+    const Camera* camera() const { return Rare(&RareParts::camera); }
+    Canvas* canvas() { return Rare(&RareParts::canvas); }
+    const Canvas* canvas() const { return Rare(&RareParts::canvas); }
+    Anchor* anchor() { return Rare(&RareParts::anchor); }
+    const Anchor* anchor() const { return Rare(&RareParts::anchor); }
+    Panel* panel() { return Rare(&RareParts::panel); }
+    const Panel* panel() const { return Rare(&RareParts::panel); }
+    Toggle* toggle() { return Rare(&RareParts::toggle); }
+    const Toggle* toggle() const { return Rare(&RareParts::toggle); }
+    TextField* textField() { return Rare(&RareParts::textField); }
+    const TextField* textField() const { return Rare(&RareParts::textField); }
+
+    // Any part by its type, boxed or not. Add gives the object the part
+    // (replacing one it had) and returns it as now held; Find is null when absent.
+    template <class Part>
+    Part& Add(Part part);
+    template <class Part>
+    void Remove();
+    template <class Part>
+    Part* Find();
+    template <class Part>
+    const Part* Find() const {
+        return const_cast<SceneObject*>(this)->Find<Part>();
+    }
+    // Every part of another object, copied (a template's, to its clone).
+    void CopyPartsFrom(const SceneObject& from) {
+        animator_ = from.animator_ ? std::make_unique<Animator>(*from.animator_) : nullptr;
+        particles_ = from.particles_ ? std::make_unique<ParticleEffect>(*from.particles_) : nullptr;
+        tint_ = from.tint_ ? std::make_unique<Tint>(*from.tint_) : nullptr;
+        mesh = from.mesh;
+        rare_ = from.rare_ ? std::make_unique<RareParts>(*from.rare_) : nullptr;
+    }
 
     // Slots are never reused within an object; removed behaviours leave a hole.
     std::vector<std::unique_ptr<Behaviour>> behaviours;
+
+private:
+    std::unique_ptr<Tint> tint_;
+    std::unique_ptr<RareParts> rare_;  // null until a rare part is given
+
+    static const Interned& DefaultLayer() {
+        static const Interned layer{"Default"};
+        return layer;
+    }
+    template <class Part>
+    Part* Rare(std::optional<Part> RareParts::*slot) {
+        return rare_ && (rare_.get()->*slot) ? &*(rare_.get()->*slot) : nullptr;
+    }
+    template <class Part>
+    const Part* Rare(std::optional<Part> RareParts::*slot) const {
+        return rare_ && (rare_.get()->*slot) ? &*(rare_.get()->*slot) : nullptr;
+    }
+    template <class Part>
+    static constexpr bool IsBoxed() {
+        return std::is_same_v<Part, Animator> || std::is_same_v<Part, ParticleEffect> || std::is_same_v<Part, Tint>;
+    }
+    template <class Part>
+    static constexpr bool IsInline() {
+        return std::is_same_v<Part, MeshRenderer>;
+    }
+    template <class Part>
+    std::unique_ptr<Part>& Box() {
+        if constexpr (std::is_same_v<Part, Animator>)
+            return animator_;
+        else if constexpr (std::is_same_v<Part, ParticleEffect>)
+            return particles_;
+        else
+            return tint_;
+    }
+    // The optional of an inline or rare part; for a rare one, the box is made if there is none.
+    template <class Part>
+    std::optional<Part>& Slot();
 };
+
+template <class Part>
+std::optional<Part>& SceneObject::Slot() {
+    if constexpr (std::is_same_v<Part, MeshRenderer>)
+        return mesh;
+    else {
+        if (!rare_) rare_ = std::make_unique<RareParts>();
+        RareParts& r = *rare_;
+        if constexpr (std::is_same_v<Part, CapsuleCollider>)
+            return r.capsule;
+        else if constexpr (std::is_same_v<Part, SphereCollider>)
+            return r.sphere;
+        else if constexpr (std::is_same_v<Part, RigidBody>)
+            return r.body;
+        else if constexpr (std::is_same_v<Part, LineRenderer>)
+            return r.line;
+        else if constexpr (std::is_same_v<Part, TextLabel>)
+            return r.text;
+        else if constexpr (std::is_same_v<Part, Camera>)
+            return r.camera;
+        else if constexpr (std::is_same_v<Part, Canvas>)
+            return r.canvas;
+        else if constexpr (std::is_same_v<Part, Anchor>)
+            return r.anchor;
+        else if constexpr (std::is_same_v<Part, Panel>)
+            return r.panel;
+        else if constexpr (std::is_same_v<Part, Toggle>)
+            return r.toggle;
+        else {
+            static_assert(std::is_same_v<Part, TextField>, "not a part");
+            return r.textField;
+        }
+    }
+}
+
+template <class Part>
+Part& SceneObject::Add(Part part) {
+    if constexpr (IsBoxed<Part>()) {
+        auto& box = Box<Part>();
+        if (box)
+            *box = std::move(part);
+        else
+            box = std::make_unique<Part>(std::move(part));
+        return *box;
+    } else {
+        auto& slot = Slot<Part>();
+        slot = std::move(part);
+        return *slot;
+    }
+}
+
+template <class Part>
+void SceneObject::Remove() {
+    if constexpr (IsBoxed<Part>())
+        Box<Part>().reset();
+    else if (IsInline<Part>() || rare_)
+        Slot<Part>().reset();
+}
+
+template <class Part>
+Part* SceneObject::Find() {
+    if constexpr (IsBoxed<Part>())
+        return Box<Part>().get();
+    else {
+        if (!IsInline<Part>() && !rare_) return nullptr;
+        auto& slot = Slot<Part>();
+        return slot ? &*slot : nullptr;
+    }
+}
 
 }  // namespace Platform

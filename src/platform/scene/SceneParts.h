@@ -1,18 +1,21 @@
 // Parts an object can carry besides its transform and behaviours. They are data:
 // the contacts layer reads the colliders, the renderer draws the rest.
 //
-// Use: give an object a part by setting its optional (object.sphere = ...);
-// authored data does the same through the loader. Parts hold no behaviour
+// Use: give an object a part with object.Add(SphereCollider{...}) and read it
+// with object.sphere() (SceneObject.h); authored data does the same through
+// the loader. Parts hold no behaviour
 // beyond a tiny helper (Animator::Play, ParticleEffect::Play). Not here: who
 // reads them: contacts (physics/Physics.h), drawing (render/FrameBuilder.h),
 // the interface (ui/).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/Reflect.h"
+#include "platform/scene/Interned.h"
 
 namespace Platform {
 
@@ -59,12 +62,12 @@ struct TextLabel {
 };
 
 struct Animator {
-    std::string state;                // the state last played
-    float stateTime = 0;              // seconds since it was played
-    unsigned playCount = 0;           // how many times any state was played
-    std::vector<std::string> states;  // the states this controller knows
+    Interned state;                // the state last played
+    float stateTime = 0;           // seconds since it was played
+    unsigned playCount = 0;        // how many times any state was played
+    std::vector<Interned> states;  // the states this controller knows
 
-    void Play(const std::string& name) {
+    void Play(std::string_view name) {
         state = name;
         stateTime = 0;
         ++playCount;
@@ -72,7 +75,7 @@ struct Animator {
 };
 
 struct ParticleEffect {
-    std::string effect;  // which effect the renderer shows
+    Interned effect;  // which effect the renderer shows
     bool playing = false;
     float time = 0;  // seconds since it started playing
     bool playOnStart = true;
@@ -88,7 +91,7 @@ struct ParticleEffect {
 // A shape the renderer draws at the object. Surfaces of the shape marked as
 // the wearer's take the nearest Tint at or above the object, else `color`.
 struct MeshRenderer {
-    std::string shape;  // one of the renderer's shapes, by name
+    Interned shape;  // one of the renderer's shapes, by name
     Color color{1, 1, 1, 1};
     bool enabled = true;
 };

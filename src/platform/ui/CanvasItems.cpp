@@ -15,7 +15,7 @@ struct Visit {
 
 bool UnderCanvas(const Scene& scene, ObjectRef ref) {
     for (ObjectRef at = scene.Get(ref).parent; !at.IsNull(); at = scene.Get(at).parent)
-        if (scene.Get(at).canvas) return true;
+        if (scene.Get(at).canvas()) return true;
     return false;
 }
 
@@ -31,7 +31,7 @@ void FindCanvasRoots(const Scene& scene, std::vector<CanvasRoot>& out) {
         stack.pop_back();
         const SceneObject& o = scene.Get(v.ref);
         if (!o.activeSelf) continue;
-        if (o.canvas) {
+        if (o.canvas()) {
             out.push_back({v.ref, v.world});
             continue;
         }
@@ -45,7 +45,7 @@ void CollectCanvasItems(const Scene& scene, std::vector<CanvasRoot> roots, std::
     std::stable_sort(roots.begin(), roots.end(), [&](const CanvasRoot& a, const CanvasRoot& b) {
         const SceneObject& oa = scene.Get(a.object);
         const SceneObject& ob = scene.Get(b.object);
-        if (oa.canvas->order != ob.canvas->order) return oa.canvas->order < ob.canvas->order;
+        if (oa.canvas()->order != ob.canvas()->order) return oa.canvas()->order < ob.canvas()->order;
         return oa.serial < ob.serial;
     });
     std::vector<Visit> stack;
@@ -104,10 +104,10 @@ void PlaceCanvases(Scene& scene, Vec2 screen, Vec2 reference) {
     };
     scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
         if (o.isTemplate) return;
-        if (o.canvas && !UnderCanvas(scene, ref)) move(o, o.canvas->placed, offset);
+        if (o.canvas() && !UnderCanvas(scene, ref)) move(o, o.canvas()->placed, offset);
         // On top of its layer's centring, the rest of the way to its point of the screen.
-        if (o.anchor && !o.canvas && UnderCanvas(scene, ref))
-            move(o, o.anchor->placed, spare * (o.anchor->at - Vec2(0.5f)));
+        if (o.anchor() && !o.canvas() && UnderCanvas(scene, ref))
+            move(o, o.anchor()->placed, spare * (o.anchor()->at - Vec2(0.5f)));
     });
 }
 

@@ -35,43 +35,43 @@ void Button::OnTap() {
 
 void ToggleControl::OnTap() {
     SceneObject& o = engine().scene.Get(object());
-    if (!o.toggle) return;
-    o.toggle->isOn = !o.toggle->isOn;
+    if (!o.toggle()) return;
+    o.toggle()->isOn = !o.toggle()->isOn;
     if (!target.IsNull() && !operation.empty()) engine().Call(target, operation);
 }
 
 void TextFieldControl::Focus(bool focused) {
     SceneObject& o = engine().scene.Get(object());
-    if (!o.textField || o.textField->focused == focused) return;
-    o.textField->focused = focused;
+    if (!o.textField() || o.textField()->focused == focused) return;
+    o.textField()->focused = focused;
     Notify();
 }
 
 void TextFieldControl::Type(std::string_view utf8) {
     SceneObject& o = engine().scene.Get(object());
-    if (!o.textField || !o.textField->focused) return;
-    SetText(o.textField->text + Utf8::Sanitize(utf8));
+    if (!o.textField() || !o.textField()->focused) return;
+    SetText(o.textField()->text + Utf8::Sanitize(utf8));
 }
 
 void TextFieldControl::Backspace() {
     SceneObject& o = engine().scene.Get(object());
-    if (!o.textField || !o.textField->focused) return;
-    SetText(Utf8::DropLast(o.textField->text));
+    if (!o.textField() || !o.textField()->focused) return;
+    SetText(Utf8::DropLast(o.textField()->text));
 }
 
 void TextFieldControl::SetText(std::string_view utf8) {
     SceneObject& o = engine().scene.Get(object());
-    if (!o.textField) return;
+    if (!o.textField()) return;
     std::string text = Utf8::Sanitize(utf8);
-    if (o.textField->characterLimit > 0)
-        text = Utf8::Prefix(text, static_cast<std::size_t>(o.textField->characterLimit));
-    o.textField->text = std::move(text);
+    if (o.textField()->characterLimit > 0)
+        text = Utf8::Prefix(text, static_cast<std::size_t>(o.textField()->characterLimit));
+    o.textField()->text = std::move(text);
     Notify();
 }
 
 void TextFieldControl::Notify() {
     if (target.IsNull() || operation.empty()) return;
-    const TextField& field = *engine().scene.Get(object()).textField;
+    const TextField& field = *engine().scene.Get(object()).textField();
     engine().Call(target, operation, OperationArgument{!field.focused && field.text.empty()});
 }
 
@@ -79,11 +79,11 @@ void DeliverTap(Engine& engine, ObjectRef hit) {
     for (ObjectRef ref : engine.scene.Objects()) {
         if (ref == hit) continue;
         const SceneObject& o = engine.scene.Get(ref);
-        if (o.isTemplate || !o.textField || !o.textField->focused) continue;
+        if (o.isTemplate || !o.textField() || !o.textField()->focused) continue;
         if (auto* field = engine.GetBehaviour<TextFieldControl>(ref))
             field->Focus(false);
         else
-            engine.scene.Get(ref).textField->focused = false;
+            engine.scene.Get(ref).textField()->focused = false;
     }
     if (!hit.IsNull()) engine.Tap(hit);
 }
@@ -91,7 +91,7 @@ void DeliverTap(Engine& engine, ObjectRef hit) {
 TextFieldControl* FocusedTextField(Engine& engine) {
     for (ObjectRef ref : engine.scene.Objects()) {
         const SceneObject& o = engine.scene.Get(ref);
-        if (!o.isTemplate && o.textField && o.textField->focused) return engine.GetBehaviour<TextFieldControl>(ref);
+        if (!o.isTemplate && o.textField() && o.textField()->focused) return engine.GetBehaviour<TextFieldControl>(ref);
     }
     return nullptr;
 }

@@ -10,8 +10,8 @@ namespace Platform {
 
 void CountUp::Update() {
     SceneObject& o = engine().scene.Get(object());
-    if (!o.text) return;
-    std::string& text = o.text->text;
+    if (!o.text()) return;
+    std::string& text = o.text()->text;
     if (text != written_) {
         long long target = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), target);

@@ -42,8 +42,8 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
     CollectCanvasItems(scene, items);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const SceneObject& o = scene.Get(it->object);
-        if (!o.panel || !o.panel->tappable) continue;
-        const Vec2 half = o.panel->size * it->scale * 0.5f;
+        if (!o.panel() || !o.panel()->tappable) continue;
+        const Vec2 half = o.panel()->size * it->scale * 0.5f;
         if (std::abs(pixel.x - it->position.x) <= std::abs(half.x) &&
             std::abs(pixel.y - it->position.y) <= std::abs(half.y))
             return it->object;
@@ -57,9 +57,9 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
     for (ObjectRef ref : scene.Objects()) {
         const SceneObject& o = scene.Get(ref);
         if (o.isTemplate) continue;
-        const bool capsule = o.capsule && o.capsule->enabled;
-        const bool sphere = o.sphere && o.sphere->enabled;
-        const bool drawn = o.mesh && o.mesh->enabled && Render::IsKnownShape(o.mesh->shape);
+        const bool capsule = o.capsule() && o.capsule()->enabled;
+        const bool sphere = o.sphere() && o.sphere()->enabled;
+        const bool drawn = o.mesh && o.mesh->enabled && Render::IsKnownShape(o.mesh->shape.str());
         if (!capsule && !sphere && !drawn) continue;
         if (!scene.ActiveInHierarchy(ref)) continue;
         const Mat4 toLocal = glm::inverse(scene.WorldMatrix(ref));
@@ -73,14 +73,15 @@ ObjectRef PickAt(const Scene& scene, Vec2 screen, Vec2 pixel) {
             }
         };
         if (capsule) {
-            const CapsuleCollider& c = *o.capsule;
+            const CapsuleCollider& c = *o.capsule();
             const Vec3 half(c.radius, std::max(c.height * 0.5f, c.radius), c.radius);
             consider(c.center - half, c.center + half);
         }
-        if (sphere) consider(o.sphere->center - Vec3(o.sphere->radius), o.sphere->center + Vec3(o.sphere->radius));
+        if (sphere)
+            consider(o.sphere()->center - Vec3(o.sphere()->radius), o.sphere()->center + Vec3(o.sphere()->radius));
         if (drawn) {
             const Render::Bounds& b =
-                Render::ShapeLibrary::Get()[Render::ShapeLibrary::Get().Find(o.mesh->shape)].bounds;
+                Render::ShapeLibrary::Get()[Render::ShapeLibrary::Get().Find(o.mesh->shape.str())].bounds;
             if (!b.empty) consider(b.min, b.max);
         }
     }
@@ -91,7 +92,7 @@ ObjectRef TapAt(Engine& engine, Vec2 pixel) {
     const ObjectRef hit = PickAt(engine.scene, engine.screen, pixel);
     // Ancestors are noted first: the tap may destroy or move what it reaches.
     std::vector<ObjectRef> ancestors;
-    if (!hit.IsNull() && !engine.scene.Get(hit).panel)
+    if (!hit.IsNull() && !engine.scene.Get(hit).panel())
         for (ObjectRef at = engine.scene.Parent(hit); !at.IsNull(); at = engine.scene.Parent(at))
             ancestors.push_back(at);
     DeliverTap(engine, hit);

@@ -154,7 +154,7 @@ void Populate(TestSupport::TestWorld& w, std::uint64_t seed) {
                                                          .tag = "Neutral",
                                                          .layer = "Neutrals",
                                                          .active = !Chance(r, 8)});
-        scene.Get(neutral).capsule = CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}};
+        scene.Get(neutral).Add(CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}});
         if (Chance(r, 10)) w.engine.Destroy(neutral);
     }
 }

@@ -62,18 +62,18 @@ public:
     }
     ObjectRef Sphere(const std::string& name, float radius, bool trigger, const Place& at = {}) {
         ObjectRef ref = Object(name, at);
-        engine.scene.Get(ref).sphere = SphereCollider{.radius = radius, .isTrigger = trigger};
+        engine.scene.Get(ref).Add(SphereCollider{.radius = radius, .isTrigger = trigger});
         return ref;
     }
     // Height along the object's y, caps included.
     ObjectRef Capsule(const std::string& name, float radius, float height, bool trigger, const Place& at = {}) {
         ObjectRef ref = Object(name, at);
-        engine.scene.Get(ref).capsule = CapsuleCollider{.radius = radius, .height = height, .isTrigger = trigger};
+        engine.scene.Get(ref).Add(CapsuleCollider{.radius = radius, .height = height, .isTrigger = trigger});
         return ref;
     }
     ObjectRef Body(const std::string& name, const Place& at = {}) {
         ObjectRef ref = Object(name, at);
-        engine.scene.Get(ref).body = RigidBody{};
+        engine.scene.Get(ref).Add(RigidBody{});
         return ref;
     }
 

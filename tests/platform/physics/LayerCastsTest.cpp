@@ -50,14 +50,14 @@ public:
         const ObjectRef made = engine.CreateObject(d);
         SceneObject& o = engine.scene.Get(made);
         switch (r.Range(0, 5)) {
-            case 0: o.sphere = SphereCollider{.radius = Radius()}; break;
-            case 1: o.capsule = CapsuleCollider{.radius = Radius(), .height = Pick(r, {0, 1, 2})}; break;
+            case 0: o.Add(SphereCollider{.radius = Radius()}); break;
+            case 1: o.Add(CapsuleCollider{.radius = Radius(), .height = Pick(r, {0, 1, 2})}); break;
             case 2:
-                o.capsule = CapsuleCollider{.radius = Radius(), .height = 1.5f};
-                o.sphere = SphereCollider{.radius = Radius(), .center = Spot(), .enabled = r.Range(0, 2) == 0};
+                o.Add(CapsuleCollider{.radius = Radius(), .height = 1.5f});
+                o.Add(SphereCollider{.radius = Radius(), .center = Spot(), .enabled = r.Range(0, 2) == 0});
                 break;
             case 3: break;  // a parent only
-            case 4: o.sphere = SphereCollider{.radius = Radius(), .enabled = false}; break;
+            case 4: o.Add(SphereCollider{.radius = Radius(), .enabled = false}); break;
         }
         objects.push_back(made);
         return made;
@@ -81,8 +81,8 @@ public:
             }
             case 4: so.layer = layers[r.Range(0, 3)]; break;
             case 5:
-                if (so.sphere) so.sphere->enabled = !so.sphere->enabled;
-                if (so.capsule) so.capsule->radius = Radius();
+                if (so.sphere()) so.sphere()->enabled = !so.sphere()->enabled;
+                if (so.capsule()) so.capsule()->radius = Radius();
                 break;
             case 6: scene.SetLocalPosition(o, Spot()); break;
             case 7: scene.Translate(o, Vec3(Pick(r, {0.5f, -1, 7}), 0, Pick(r, {0, 0.25f})), Space::Self); break;
@@ -171,7 +171,7 @@ TEST(LayerCasts, LooksOnlyNearTheCast) {
         for (int z = 0; z < 60; ++z) {
             const ObjectRef n = engine.CreateObject(
                 {.name = "N", .localPosition = {4.0f * float(x), 0, 4.0f * float(z)}, .layer = "Neutrals"});
-            engine.scene.Get(n).capsule = CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}};
+            engine.scene.Get(n).Add(CapsuleCollider{.radius = 0.06f, .height = 0.25f, .center = {0, 0.125f, 0}});
         }
     LayerCasts casts;
     casts.Start(engine.physics(), "Neutrals");

@@ -77,7 +77,7 @@ TEST(PhysicsBroadPhase, GridMatchesAllPairsOnRandomScenes) {
             const float scales[] = {1, 1, 2, 0.5f, -1};
             d.localScale = Vec3{scales[r.Range(0, 5)], scales[r.Range(0, 5)], 1};
             ObjectRef p = engine.CreateObject(d);
-            if (r.Range(0, 2) == 0) engine.scene.Get(p).body = RigidBody{};
+            if (r.Range(0, 2) == 0) engine.scene.Get(p).Add(RigidBody{});
             parents.push_back(p);
         }
         std::vector<ObjectRef> colliders;
@@ -92,10 +92,10 @@ TEST(PhysicsBroadPhase, GridMatchesAllPairsOnRandomScenes) {
             const float radius = i == 7 ? 30.0f : radii[r.Range(0, 8)];
             const bool trigger = r.Range(0, 5) < 2;
             if (r.Range(0, 2) == 0)
-                so.sphere = SphereCollider{.radius = radius, .isTrigger = trigger};
+                so.Add(SphereCollider{.radius = radius, .isTrigger = trigger});
             else
-                so.capsule = CapsuleCollider{
-                    .radius = radius, .height = radius * static_cast<float>(r.Range(1, 6)), .isTrigger = trigger};
+                so.Add(CapsuleCollider{
+                    .radius = radius, .height = radius * static_cast<float>(r.Range(1, 6)), .isTrigger = trigger});
             colliders.push_back(o);
         }
 

@@ -64,7 +64,7 @@ TEST(PhysicsContacts, WhichPairsCount) {
         {"a crowd's trigger and its own leader's capsule",
          [](ContactWorld& w) {
              ObjectRef leader = w.Body("Leader");
-             w.engine.scene.Get(leader).capsule = CapsuleCollider{};
+             w.engine.scene.Get(leader).Add(CapsuleCollider{});
              w.Sphere("Trigger", 2, true, {.parent = leader});
          },
          0},
@@ -79,7 +79,7 @@ TEST(PhysicsContacts, WhichPairsCount) {
         {"capsule and sphere of one object without a body",
          [](ContactWorld& w) {
              ObjectRef o = w.Sphere("A", 1, true);
-             w.engine.scene.Get(o).capsule = CapsuleCollider{};
+             w.engine.scene.Get(o).Add(CapsuleCollider{});
          },
          0},
         {"a nested body is an owner of its own",
@@ -93,10 +93,10 @@ TEST(PhysicsContacts, WhichPairsCount) {
         {"two crowds",
          [](ContactWorld& w) {
              ObjectRef a = w.Body("A");
-             w.engine.scene.Get(a).capsule = CapsuleCollider{};
+             w.engine.scene.Get(a).Add(CapsuleCollider{});
              w.Sphere("TriggerA", 2, true, {.parent = a});
              ObjectRef b = w.Body("B", {.position = {1, 0, 0}});
-             w.engine.scene.Get(b).capsule = CapsuleCollider{};
+             w.engine.scene.Get(b).Add(CapsuleCollider{});
              w.Sphere("TriggerB", 2, true, {.parent = b});
          },
          3},  // trigger-trigger and each trigger with the other leader; never leader-leader
@@ -113,11 +113,11 @@ TEST(PhysicsContacts, WhichPairsCount) {
 TEST(PhysicsContacts, InstantiatedCrowdKeepsItsBody) {
     ContactWorld w;
     TemplateRef crowd = w.engine.CreateTemplate("Crowd");
-    w.engine.scene.Get(crowd.object).body = RigidBody{};
-    w.engine.scene.Get(crowd.object).capsule = CapsuleCollider{};
+    w.engine.scene.Get(crowd.object).Add(RigidBody{});
+    w.engine.scene.Get(crowd.object).Add(CapsuleCollider{});
     ObjectDesc trigger{.name = "Trigger", .parent = crowd.object};
     ObjectRef t = w.engine.CreateObject(trigger);
-    w.engine.scene.Get(t).sphere = SphereCollider{.radius = 2, .isTrigger = true};
+    w.engine.scene.Get(t).Add(SphereCollider{.radius = 2, .isTrigger = true});
 
     w.engine.Instantiate(crowd);
     w.Step();
@@ -129,12 +129,12 @@ TEST(PhysicsContacts, InstantiatedCrowdKeepsItsBody) {
 TEST(PhysicsContacts, RoutedToColliderObjectsAndTheirBodies) {
     ContactWorld w;
     ObjectRef leader = w.Body("Leader", {.tag = "Player"});
-    w.engine.scene.Get(leader).capsule = CapsuleCollider{};
+    w.engine.scene.Get(leader).Add(CapsuleCollider{});
     w.Sphere("Trigger", 1, true, {.parent = leader, .tag = "PlayerTrigger"});
     ObjectRef ring = w.Object("Ring", {.parent = leader});
     w.Capsule("Unit", 0.5f, 2, false, {.position = {0, 0, 3}, .parent = ring, .tag = "Player"});
     ObjectRef enemy = w.Body("Enemy", {.position = {1.2f, 0, 0}, .tag = "Enemy", .layer = "Crowd"});
-    w.engine.scene.Get(enemy).capsule = CapsuleCollider{};
+    w.engine.scene.Get(enemy).Add(CapsuleCollider{});
     w.Sphere("Bounds", 0.5f, true, {.position = {0, 0, 3.5f}, .tag = "Bounds"});
 
     w.Step();
@@ -164,20 +164,21 @@ TEST(PhysicsContacts, LeavingPlayEndsTheContact) {
     };
     const Case cases[] = {
         {"collider disabled",
-         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.Get(u).sphere->enabled = false; },
+         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.Get(u).sphere()->enabled = false; },
          all},
         {"collider removed",
-         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.Get(u).sphere.reset(); }, all},
+         [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.Get(u).Remove<SphereCollider>(); },
+         all},
         {"object inactive",
          [](ContactWorld& w, ObjectRef, ObjectRef, ObjectRef u) { w.engine.scene.SetActive(u, false); }, all},
         {"parent inactive",
          [](ContactWorld& w, ObjectRef, ObjectRef c, ObjectRef) { w.engine.scene.SetActive(c, false); }, all},
         {"zone no longer a trigger",
-         [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef) { w.engine.scene.Get(z).sphere->isTrigger = false; },
+         [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef) { w.engine.scene.Get(z).sphere()->isTrigger = false; },
          all},
         {"unit moved under the zone's own body",
          [](ContactWorld& w, ObjectRef z, ObjectRef, ObjectRef u) {
-             w.engine.scene.Get(z).body = RigidBody{};
+             w.engine.scene.Get(z).Add(RigidBody{});
              w.engine.scene.SetParent(u, z);
              w.engine.scene.Get(u).tag = "Recruit";
          },
@@ -290,7 +291,7 @@ TEST(PhysicsContacts, DeliveryOrderIsFixed) {
     ObjectRef gate = w.Sphere("Gate", 1, true, {.position = {10, 0, 0}});
     ObjectRef zone = w.Sphere("Zone", 1, true);
     ObjectRef both = w.Capsule("Both", 0.5f, 2, false, {.position = {0.5f, 0, 0}});
-    w.engine.scene.Get(both).sphere = SphereCollider{.radius = 0.5f};
+    w.engine.scene.Get(both).Add(SphereCollider{.radius = 0.5f});
     ObjectRef runner = w.Sphere("Runner", 0.5f, false, {.position = {-0.5f, 0, 0}});
     ASSERT_LT(runner.index, zone.index) << "slots were not reused as this test needs";
 

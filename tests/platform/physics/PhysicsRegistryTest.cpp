@@ -42,13 +42,13 @@ public:
     explicit RegistryWorld(std::uint64_t seed) : r(seed), reference(engine) {
         reference.colliderSearch = ColliderSearch::EveryObject;
         crowd = engine.CreateTemplate("Crowd");
-        engine.scene.Get(crowd.object).body = RigidBody{};
-        engine.scene.Get(crowd.object).capsule = CapsuleCollider{.radius = 0.5f};
+        engine.scene.Get(crowd.object).Add(RigidBody{});
+        engine.scene.Get(crowd.object).Add(CapsuleCollider{.radius = 0.5f});
         ObjectRef ring = engine.CreateObject({.name = "Ring", .parent = crowd.object, .layer = "Units"});
         for (int i = 0; i < 3; ++i) {
             ObjectRef unit = engine.CreateObject(
                 {.name = "Unit", .parent = ring, .localPosition = {0.6f * static_cast<float>(i), 0, 0}, .tag = "Unit"});
-            engine.scene.Get(unit).sphere = SphereCollider{.radius = 0.3f, .isTrigger = i == 0};
+            engine.scene.Get(unit).Add(SphereCollider{.radius = 0.3f, .isTrigger = i == 0});
         }
         for (int i = 0; i < 80; ++i) Make();
     }
@@ -73,15 +73,15 @@ public:
         SceneObject& o = engine.scene.Get(made);
         const bool trigger = r.Range(0, 2) == 0;
         switch (r.Range(0, 4)) {
-            case 0: o.sphere = SphereCollider{.radius = r.Range(0.2f, 2.0f), .isTrigger = trigger}; break;
-            case 1: o.capsule = CapsuleCollider{.radius = r.Range(0.2f, 1.0f), .isTrigger = trigger}; break;
+            case 0: o.Add(SphereCollider{.radius = r.Range(0.2f, 2.0f), .isTrigger = trigger}); break;
+            case 1: o.Add(CapsuleCollider{.radius = r.Range(0.2f, 1.0f), .isTrigger = trigger}); break;
             case 2: break;  // a plain object: a parent, or a collider later
             case 3:
-                o.sphere = SphereCollider{.radius = 1, .isTrigger = true};
-                o.capsule = CapsuleCollider{.enabled = false};
+                o.Add(SphereCollider{.radius = 1, .isTrigger = true});
+                o.Add(CapsuleCollider{.enabled = false});
                 break;
         }
-        if (r.Range(0, 6) == 0) o.body = RigidBody{};
+        if (r.Range(0, 6) == 0) o.Add(RigidBody{});
         objects.push_back(made);
     }
 
@@ -103,21 +103,21 @@ public:
             case 4: so.tag = tags[r.Range(0, 3)]; break;
             case 5: so.layer = layers[r.Range(0, 3)]; break;
             case 6:
-                if (so.sphere) so.sphere->enabled = !so.sphere->enabled;
-                if (so.capsule) so.capsule->enabled = !so.capsule->enabled;
+                if (so.sphere()) so.sphere()->enabled = !so.sphere()->enabled;
+                if (so.capsule()) so.capsule()->enabled = !so.capsule()->enabled;
                 break;
             case 7:
-                so.sphere.reset();
-                so.capsule.reset();
+                so.Remove<SphereCollider>();
+                so.Remove<CapsuleCollider>();
                 break;
             case 8:
-                if (so.body)
-                    so.body.reset();
+                if (so.body())
+                    so.Remove<RigidBody>();
                 else
-                    so.body = RigidBody{};
+                    so.Add(RigidBody{});
                 break;
             case 9:  // a collider for an object looked at long ago, announced
-                so.sphere = SphereCollider{.radius = 1.5f, .isTrigger = r.Range(0, 2) == 0};
+                so.Add(SphereCollider{.radius = 1.5f, .isTrigger = r.Range(0, 2) == 0});
                 engine.NoteNewParts(o);
                 break;
             case 10: engine.scene.Translate(o, Somewhere(2), Space::World); break;

@@ -21,7 +21,7 @@ protected:
         w.Sphere("Behind", 0.5f, false, enemy({0, 0, -3}));
         w.Sphere("Beyond", 0.5f, false, enemy({0, 0, 30}));  // in reach only if the direction were not normalised
         ObjectRef off = w.Sphere("Disabled", 0.5f, false, enemy({0, 0, 7}));
-        w.engine.scene.Get(off).sphere->enabled = false;
+        w.engine.scene.Get(off).sphere()->enabled = false;
         ObjectRef asleep = w.Sphere("Inactive", 0.5f, false, enemy({0, 0, 8}));
         w.engine.scene.SetActive(asleep, false);
         friendly = w.Sphere("Friend", 0.5f, false, {.position = {0, 0, 6}, .layer = "Default"});

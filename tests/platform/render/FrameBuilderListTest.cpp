@@ -29,23 +29,23 @@ constexpr const char* kEffects[] = {"spawn", "listTestLift"};
 struct DrawWorld {
     explicit DrawWorld(std::uint64_t seed) : r(seed) {
         ObjectRef camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 6, -12}});
-        engine.scene.Get(camera).camera = Camera{};
+        engine.scene.Get(camera).Add(Camera{});
         engine.scene.LookAt(camera, {0, 0, 4});
         ObjectRef layer = engine.CreateObject({.name = "Layer"});
-        engine.scene.Get(layer).canvas = Canvas{};
+        engine.scene.Get(layer).Add(Canvas{});
         for (int i = 0; i < 3; ++i) {
             ObjectRef label =
                 engine.CreateObject({.name = "Label", .parent = layer, .localPosition = {300, 400.0f + 90 * i, 0}});
-            engine.scene.Get(label).text = TextLabel{.text = "Count " + std::to_string(i), .punch = 0.5f};
+            engine.scene.Get(label).Add(TextLabel{.text = "Count " + std::to_string(i), .punch = 0.5f});
             objects.push_back(label);
         }
         unit = engine.CreateTemplate("Unit");
         ObjectRef mark = engine.CreateObject({.name = "Mark", .parent = unit.object, .active = false});
-        engine.scene.Get(mark).particles = ParticleEffect{.effect = "listTestLift"};
+        engine.scene.Get(mark).Add(ParticleEffect{.effect = "listTestLift"});
         engine.scene.Get(mark).mesh = MeshRenderer{.shape = "markSpeed"};
         ObjectRef model = engine.CreateObject({.name = "Model", .parent = unit.object});
         engine.scene.Get(model).mesh = MeshRenderer{.shape = "soldierSword"};
-        engine.scene.Get(model).animator = Animator{};
+        engine.scene.Get(model).Add(Animator{});
         for (int i = 0; i < 100; ++i) Make();
     }
 
@@ -65,18 +65,17 @@ struct DrawWorld {
             engine.CreateObject({.name = "O", .parent = parent, .localPosition = at, .active = r.Range(0, 5) > 0});
         SceneObject& o = engine.scene.Get(made);
         if (r.Range(0, 3) > 0) o.mesh = MeshRenderer{.shape = kShapes[r.Range(0, 6)], .enabled = r.Range(0, 6) > 0};
-        if (r.Range(0, 4) == 0) o.tint = Tint{{r.Range(0.0f, 1.0f), 0.5f, 0.2f, 1}};
-        if (r.Range(0, 3) == 0)
-            o.animator = Animator{.state = kStates[r.Range(0, 5)], .stateTime = r.Range(0.0f, 1.5f)};
+        if (r.Range(0, 4) == 0) o.Add(Tint{{r.Range(0.0f, 1.0f), 0.5f, 0.2f, 1}});
+        if (r.Range(0, 3) == 0) o.Add(Animator{.state = kStates[r.Range(0, 5)], .stateTime = r.Range(0.0f, 1.5f)});
         if (r.Range(0, 4) == 0) {
-            o.particles = ParticleEffect{.effect = kEffects[r.Range(0, 2)], .time = r.Range(0.0f, 0.4f)};
-            o.particles->playing = r.Range(0, 2) == 0;
+            o.Add(ParticleEffect{.effect = kEffects[r.Range(0, 2)], .time = r.Range(0.0f, 0.4f)});
+            o.particles()->playing = r.Range(0, 2) == 0;
         }
         if (r.Range(0, 8) == 0)
-            o.line = LineRenderer{.points = {{0, 0, 0}, {1, 0, 1}, {2, 0, 0}}, .loop = r.Range(0, 2) == 0};
-        if (r.Range(0, 8) == 0) o.text = TextLabel{.text = "Crowd", .punch = r.Range(0, 2) * 0.4f};
-        if (r.Range(0, 25) == 0) o.canvas = Canvas{.order = r.Range(0, 3)};
-        if (r.Range(0, 40) == 0) o.camera = Camera{};
+            o.Add(LineRenderer{.points = {{0, 0, 0}, {1, 0, 1}, {2, 0, 0}}, .loop = r.Range(0, 2) == 0});
+        if (r.Range(0, 8) == 0) o.Add(TextLabel{.text = "Crowd", .punch = r.Range(0, 2) * 0.4f});
+        if (r.Range(0, 25) == 0) o.Add(Canvas{.order = r.Range(0, 3)});
+        if (r.Range(0, 40) == 0) o.Add(Camera{});
         objects.push_back(made);
     }
 
@@ -101,18 +100,18 @@ struct DrawWorld {
                 engine.scene.Rotate(o, {0, 1, 0}, r.Range(0.0f, 90.0f));
                 break;
             case 6:
-                if (so.particles) so.particles->playing = !so.particles->playing;
-                if (so.animator) so.animator->Play(kStates[r.Range(0, 5)]);
+                if (so.particles()) so.particles()->playing = !so.particles()->playing;
+                if (so.animator()) so.animator()->Play(kStates[r.Range(0, 5)]);
                 break;
             case 7:
                 // Given late, and announced.
                 if (!so.mesh)
                     so.mesh = MeshRenderer{.shape = kShapes[r.Range(0, 6)]};
-                else if (!so.particles)
-                    so.particles = ParticleEffect{.effect = "listTestLift", .playing = true};
+                else if (!so.particles())
+                    so.Add(ParticleEffect{.effect = "listTestLift", .playing = true});
                 engine.NoteNewParts(o);
                 break;
-            case 8: so.tint = Tint{{0.1f, 0.9f, r.Range(0.0f, 1.0f), 1}}; break;  // a tint needs no announcing
+            case 8: so.Add(Tint{{0.1f, 0.9f, r.Range(0.0f, 1.0f), 1}}); break;  // a tint needs no announcing
             case 9:
                 if (r.Range(0, 2) == 0)
                     overlay.objects[o] = ObjectLook{.flash = r.Range(0.0f, 1.0f), .scale = r.Range(0.5f, 1.5f)};
@@ -121,7 +120,7 @@ struct DrawWorld {
                 break;
             case 10:
                 if (so.mesh) so.mesh->enabled = !so.mesh->enabled;
-                if (so.text) so.text->text += "!";
+                if (so.text()) so.text()->text += "!";
                 break;
             case 11: Frame(0); break;  // destruction, no time
         }
@@ -168,7 +167,7 @@ TEST(FrameBuilderList, BuildsTheFrameOfAWalkOverEverything) {
                 sprites += fromWalk.particles.size();
                 for (const ObjectRef o : world.objects) {
                     const SceneObject& so = world.engine.scene.Get(o);
-                    lifted += so.particles && so.particles->playing && so.particles->effect == "listTestLift" &&
+                    lifted += so.particles() && so.particles()->playing && so.particles()->effect == "listTestLift" &&
                               so.activeSelf && !so.parent.IsNull();
                 }
             }
@@ -182,13 +181,13 @@ TEST(FrameBuilderList, BuildsTheFrameOfAWalkOverEverything) {
 TEST(FrameBuilderList, AViewOverMuchOfTheSceneIsTheSameFrameWhicheverWayItIsBuilt) {
     Engine engine;
     ObjectRef camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 60, -60}});
-    engine.scene.Get(camera).camera = Camera{.farPlane = 1000};
+    engine.scene.Get(camera).Add(Camera{.farPlane = 1000});
     engine.scene.LookAt(camera, {0, 0, 0});
     // Crowds of soldiers, many more in view than the builder sorts back into walk order itself.
     for (int crowd = 0; crowd < 60; ++crowd) {
         ObjectRef leader = engine.CreateObject(
             {.name = "Crowd", .localPosition = {crowd % 10 * 6.0f - 30, 0, crowd / 10 * 6.0f - 18}});
-        engine.scene.Get(leader).tint = Tint{{crowd / 60.0f, 0.4f, 0.6f, 1}};
+        engine.scene.Get(leader).Add(Tint{{crowd / 60.0f, 0.4f, 0.6f, 1}});
         for (int unit = 0; unit < 50; ++unit) {
             ObjectRef o = engine.CreateObject(
                 {.name = "Unit", .parent = leader, .localPosition = {unit % 7 * 0.5f, 0, unit / 7 * 0.5f}});

@@ -18,7 +18,7 @@ class OverlayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 3, -4}});
-        engine.scene.Get(camera).camera = Camera{};
+        engine.scene.Get(camera).Add(Camera{});
         engine.scene.LookAt(camera, {0, 0, 0});
     }
 
@@ -101,7 +101,7 @@ TEST_F(OverlayFixture, AFallenSoldierBurstsInItsCrowdsColourAsItsFallBegins) {
     const Color red{0.9f, 0.1f, 0.1f, 1};
     const ObjectRef unit = engine.CreateObject({.name = "Fallen"});
     const ObjectRef model = Drawn("soldierSword", unit);
-    engine.scene.Get(model).animator = Animator{};
+    engine.scene.Get(model).Add(Animator{});
     const struct {
         const char* state;
         float time;
@@ -109,9 +109,12 @@ TEST_F(OverlayFixture, AFallenSoldierBurstsInItsCrowdsColourAsItsFallBegins) {
     } cases[] = {{"Death", 0.1f, true, true}, {"Death", 0.5f, true, true},   {"Death", 1.2f, true, false},
                  {"Jump", 0.1f, true, false}, {"Attack", 0.1f, true, false}, {"Death", 0.1f, false, false}};
     for (const auto& c : cases) {
-        engine.scene.Get(unit).tint = c.tinted ? std::optional<Tint>(Tint{red}) : std::nullopt;
-        engine.scene.Get(model).animator->Play(c.state);
-        engine.scene.Get(model).animator->stateTime = c.time;
+        if (c.tinted)
+            engine.scene.Get(unit).Add(Tint{red});
+        else
+            engine.scene.Get(unit).Remove<Tint>();
+        engine.scene.Get(model).animator()->Play(c.state);
+        engine.scene.Get(model).animator()->stateTime = c.time;
         Build();
         EXPECT_EQ(!list.particles.empty(), c.bursts) << c.state << " at " << c.time << (c.tinted ? "" : " untinted");
         int reddish = 0;
@@ -146,14 +149,14 @@ TEST_F(OverlayFixture, APickupIconFacesTheCameraHoweverItsObjectTurnsAndGlowsInI
 TEST_F(OverlayFixture, APickedModelStandsRaisedWhileItsSelectionPlaysAndTheSceneStaysPut) {
     const ObjectRef stand = engine.CreateObject({.name = "Stand", .localPosition = {0, 0.3f, 0}});
     const ObjectRef glow = engine.CreateObject({.name = "Selection", .parent = stand});
-    engine.scene.Get(glow).particles = ParticleEffect{.effect = "selection", .playOnStart = false};
+    engine.scene.Get(glow).Add(ParticleEffect{.effect = "selection", .playOnStart = false});
     Drawn("soldierWizard", stand);
     Build();
     const float resting = InstanceOf("soldierWizard").model[3].y;
     EXPECT_NEAR(resting, 0.3f, 1e-5f);
 
-    engine.scene.Get(glow).particles->Play();
-    engine.scene.Get(glow).particles->time = 1;
+    engine.scene.Get(glow).particles()->Play();
+    engine.scene.Get(glow).particles()->time = 1;
     Build();
     const float picked = InstanceOf("soldierWizard").model[3].y;
     EXPECT_GT(picked, resting + 0.15f) << "the pick is raised";

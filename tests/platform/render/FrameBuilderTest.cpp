@@ -23,7 +23,7 @@ class FrameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 3, -4}});
-        engine.scene.Get(camera).camera = Camera{};
+        engine.scene.Get(camera).Add(Camera{});
         engine.scene.LookAt(camera, {0, 0, 0});
     }
 
@@ -37,7 +37,7 @@ protected:
     }
     ObjectRef Canvas(int order) {
         ObjectRef o = Object("Canvas");
-        engine.scene.Get(o).canvas = Platform::Canvas{.order = order};
+        engine.scene.Get(o).Add(Platform::Canvas{.order = order});
         return o;
     }
     // From the engine's list of drawn objects, as the game builds; and the
@@ -102,12 +102,12 @@ TEST_F(FrameFixture, WhatLiesWhollyOutOfViewIsLeftOutWithItsShadowAndItsParticle
         {40, 0, 0}, {0, 0, -30}, {-25, 0, 10}, {0, 0, 900}};  // aside, behind, aside, past the far plane
     for (const Vec3& at : away) {
         ObjectRef o = Drawn("soldierArcher", {}, at);
-        engine.scene.Get(o).particles = ParticleEffect{.effect = "spawn"};
-        engine.scene.Get(o).particles->Play();
-        engine.scene.Get(o).particles->time = 0.2f;
+        engine.scene.Get(o).Add(ParticleEffect{.effect = "spawn"});
+        engine.scene.Get(o).particles()->Play();
+        engine.scene.Get(o).particles()->time = 0.2f;
     }
     ObjectRef ring = Object("Ring", {}, {60, 0, 0});
-    engine.scene.Get(ring).line = LineRenderer{.points = {{-1, 0, 0}, {1, 0, 0}}, .width = 0.1f};
+    engine.scene.Get(ring).Add(LineRenderer{.points = {{-1, 0, 0}, {1, 0, 0}}, .width = 0.1f});
     Build();
     EXPECT_EQ(BatchOf("soldierArcher"), nullptr);
     ASSERT_NE(BatchOf("soldierSword"), nullptr);
@@ -146,7 +146,7 @@ TEST_F(FrameFixture, ASoldierSmallOnTheScreenIsDrawnAsItsStandInAndOnlyThen) {
         // Level with the ground, looking along +z at a soldier straight ahead.
         Engine fresh;
         ObjectRef eye = fresh.CreateObject({.name = "Camera", .localPosition = {0, 0.2f, 0}});
-        fresh.scene.Get(eye).camera = Camera{.fieldOfView = 60, .farPlane = 5000};
+        fresh.scene.Get(eye).Add(Camera{.fieldOfView = 60, .farPlane = 5000});
         ObjectRef o = fresh.CreateObject({.name = "Soldier", .localPosition = {0, 0, c.depth}});
         fresh.scene.Get(o).mesh = MeshRenderer{.shape = "soldierSword"};
         FrameBuilder builder(nullptr, c.options);
@@ -188,12 +188,12 @@ TEST_F(FrameFixture, ABatchSaysWhichWayItsInstancesWindSoTheirFacesAreCulledTheR
 TEST_F(FrameFixture, ShapesWearTheNearestTintAboveThemElseTheirOwnColour) {
     const Color blue{0.1f, 0.4f, 0.9f, 1}, red{0.9f, 0.1f, 0.1f, 1}, grey{0.8f, 0.8f, 0.75f, 1};
     ObjectRef leader = Object("Leader");
-    engine.scene.Get(leader).tint = Tint{blue};
+    engine.scene.Get(leader).Add(Tint{blue});
     ObjectRef unit = Object("Unit", leader);
     ObjectRef model = Drawn("soldierSword", unit);
     engine.scene.Get(model).mesh->color = grey;
     ObjectRef guest = Object("Guest", leader);
-    engine.scene.Get(guest).tint = Tint{red};
+    engine.scene.Get(guest).Add(Tint{red});
     Drawn("soldierArcher", guest);
     ObjectRef neutral = Drawn("soldierNeutral");
     engine.scene.Get(neutral).mesh->color = grey;
@@ -226,10 +226,10 @@ TEST_F(FrameFixture, OnlyWhatIsActiveAndEnabledIsDrawn) {
 
 TEST_F(FrameFixture, AnAnimatedModelAndWhatItHoldsArePosedTogether) {
     ObjectRef model = Drawn("soldierSword");
-    engine.scene.Get(model).animator = Animator{};
+    engine.scene.Get(model).Add(Animator{});
     Drawn("markDamage", model);
-    engine.scene.Get(model).animator->Play("Jump");
-    engine.scene.Get(model).animator->stateTime = 0.15f;
+    engine.scene.Get(model).animator()->Play("Jump");
+    engine.scene.Get(model).animator()->stateTime = 0.15f;
     Build();
     const float hop = list.instances[BatchOf("soldierSword")->first].model[3].y;
     EXPECT_GT(hop, 0.03f);
@@ -241,9 +241,9 @@ TEST_F(FrameFixture, AreaCirclesBecomeFlatRibbonsAndShadowsLieUnderSoldiers) {
     std::vector<Vec3> points;
     for (int k = 0; k < 45; ++k)
         points.emplace_back(std::cos(glm::radians(8.0f * k)), 0.02f, std::sin(glm::radians(8.0f * k)));
-    engine.scene.Get(circle).line = LineRenderer{.points = points, .width = 0.05f, .loop = true};
+    engine.scene.Get(circle).Add(LineRenderer{.points = points, .width = 0.05f, .loop = true});
     ObjectRef collapsed = Object("Collapsed");  // a crowd of no known type leaves its points at the origin
-    engine.scene.Get(collapsed).line = LineRenderer{.points = std::vector<Vec3>(45, Vec3(0)), .loop = true};
+    engine.scene.Get(collapsed).Add(LineRenderer{.points = std::vector<Vec3>(45, Vec3(0)), .loop = true});
     Drawn("soldierSword", {}, {1, 0, 1});
     Build();
     EXPECT_EQ(list.lines.size(), 45u * 6u);
@@ -255,11 +255,11 @@ TEST_F(FrameFixture, AreaCirclesBecomeFlatRibbonsAndShadowsLieUnderSoldiers) {
 
 TEST_F(FrameFixture, PlayingEffectsShowTheirParticles) {
     ObjectRef fx = Object("FX");
-    engine.scene.Get(fx).particles = ParticleEffect{.effect = "spawn"};
+    engine.scene.Get(fx).Add(ParticleEffect{.effect = "spawn"});
     Build();
     EXPECT_TRUE(list.particles.empty());  // not playing yet
-    engine.scene.Get(fx).particles->Play();
-    engine.scene.Get(fx).particles->time = 0.2f;
+    engine.scene.Get(fx).particles()->Play();
+    engine.scene.Get(fx).particles()->time = 0.2f;
     Build();
     EXPECT_FALSE(list.particles.empty());
 }
@@ -270,11 +270,11 @@ TEST_F(FrameFixture, InterfaceLayersAreDrawnInOrderAndLabelsBehindTheCameraAreNo
     ObjectRef top = Canvas(5);
     ObjectRef bottom = Canvas(1);
     ObjectRef panel = Object("Panel", bottom, {540, 960, 0});
-    engine.scene.Get(panel).panel = Panel{.size = {400, 100}, .color = {0.2f, 0.2f, 0.3f, 1}};
+    engine.scene.Get(panel).Add(Panel{.size = {400, 100}, .color = {0.2f, 0.2f, 0.3f, 1}});
     ObjectRef title = Object("Title", top, {540, 1500, 0});
-    engine.scene.Get(title).text = TextLabel{.text = "VICTORY", .size = 2};
+    engine.scene.Get(title).Add(TextLabel{.text = "VICTORY", .size = 2});
     ObjectRef behind = Object("Behind", top, {540, 300, -4});
-    engine.scene.Get(behind).text = TextLabel{.text = "Hidden"};
+    engine.scene.Get(behind).Add(TextLabel{.text = "Hidden"});
     Build(font.get());
     ASSERT_FALSE(list.ui.empty());
     EXPECT_EQ(list.ui.front().kind, UiQuad::kBox);  // the lower layer first
@@ -291,9 +291,9 @@ TEST_F(FrameFixture, ALabelOverAPlayingEffectRisesWithIt) {
     auto font = BundledFont();
     ASSERT_TRUE(font);
     ObjectRef fx = Object("PlusOne");
-    engine.scene.Get(fx).particles = ParticleEffect{.effect = "plusOne"};
+    engine.scene.Get(fx).Add(ParticleEffect{.effect = "plusOne"});
     ObjectRef label = Object("Label", fx);
-    engine.scene.Get(label).text = TextLabel{.text = "+1"};
+    engine.scene.Get(label).Add(TextLabel{.text = "+1"});
     auto lowest = [&] {
         float y = 1e9f;
         for (const UiQuad& q : list.ui) y = std::min(y, q.min.y);
@@ -301,8 +301,8 @@ TEST_F(FrameFixture, ALabelOverAPlayingEffectRisesWithIt) {
     };
     Build(font.get());
     const float still = lowest();
-    engine.scene.Get(fx).particles->Play();
-    engine.scene.Get(fx).particles->time = 0.5f;
+    engine.scene.Get(fx).particles()->Play();
+    engine.scene.Get(fx).particles()->time = 0.5f;
     Build(font.get());
     EXPECT_GT(lowest(), still + 20);
 }
@@ -342,7 +342,7 @@ TEST_F(FrameFixture, AnOutlinedLabelOfAnyColourIsRimmedInWhicheverOfBlackAndWhit
     ObjectRef ui = Canvas(0);
     ObjectRef label = Object("Label", ui, {500, 500, 0});
     for (const Case& c : cases) {
-        engine.scene.Get(label).text = TextLabel{.text = "Kato 12", .color = c.color, .outline = true};
+        engine.scene.Get(label).Add(TextLabel{.text = "Kato 12", .color = c.color, .outline = true});
         FrameBuilder builder(font.get());
         builder.Build(engine.scene, engine.screen, list);
         ASSERT_FALSE(list.ui.empty()) << c.name;
@@ -362,9 +362,9 @@ TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFi
     ASSERT_TRUE(font);
     ObjectRef ui = Canvas(0);
     ObjectRef counter = Object("KillCounter", ui, {900, 1800, 0});
-    engine.scene.Get(counter).text = TextLabel{.text = "4", .punch = 0.6f};
+    engine.scene.Get(counter).Add(TextLabel{.text = "4", .punch = 0.6f});
     ObjectRef still = Object("LevelText", ui, {500, 1800, 0});
-    engine.scene.Get(still).text = TextLabel{.text = "LEVEL 1"};
+    engine.scene.Get(still).Add(TextLabel{.text = "LEVEL 1"});
     FrameBuilder builder(font.get());
     // The heights of the counter's glyph and of the other label's first one.
     auto heights = [&](double time) {
@@ -375,8 +375,8 @@ TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFi
     };
     const auto [counter0, still0] = heights(10.0);
     EXPECT_NEAR(heights(10.1).first, counter0, 0.01f) << "no punch for what was there from the start";
-    engine.scene.Get(counter).text->text = "5";
-    engine.scene.Get(still).text->text = "LEVEL 2";
+    engine.scene.Get(counter).text()->text = "5";
+    engine.scene.Get(still).text()->text = "LEVEL 2";
     const auto [counter1, still1] = heights(10.2);
     const float counter2 = heights(10.3).first, counter3 = heights(10.7).first, settled = heights(12.0).first;
     EXPECT_GT(counter1, 1.4f * settled);
@@ -386,7 +386,7 @@ TEST_F(FrameFixture, APunchingLabelGrowsForAMomentWhenItsTextChangesAndNotWhenFi
     EXPECT_NEAR(counter3, settled, 0.01f) << "and it is back to its size";
     EXPECT_NEAR(settled, counter0, 0.1f * counter0);
     // It flares towards gold while it punches and is back to its colour after.
-    engine.scene.Get(counter).text->text = "6";
+    engine.scene.Get(counter).text()->text = "6";
     builder.Build(engine.scene, engine.screen, list, nullptr, 13.0);
     EXPECT_LT(list.ui.at(0).color.b, 0.5f);
     builder.Build(engine.scene, engine.screen, list, nullptr, 14.0);

@@ -20,10 +20,10 @@ struct ClockWorld {
     explicit ClockWorld(Engine::ClockSearch search, std::uint64_t seed) : r(seed) {
         engine.clockSearch = search;
         unit = engine.CreateTemplate("Unit");
-        engine.scene.Get(unit.object).animator = Animator{};
+        engine.scene.Get(unit.object).Add(Animator{});
         for (int i = 0; i < 3; ++i) {
             ObjectRef mark = engine.CreateObject({.name = "Mark", .parent = unit.object, .active = i == 0});
-            engine.scene.Get(mark).particles = ParticleEffect{.effect = "mark", .playOnStart = i != 2};
+            engine.scene.Get(mark).Add(ParticleEffect{.effect = "mark", .playOnStart = i != 2});
         }
         for (int i = 0; i < 40; ++i) Make();
     }
@@ -42,8 +42,8 @@ struct ClockWorld {
         if (!objects.empty() && r.Range(0, 3) > 0) d.parent = Any();
         const ObjectRef made = engine.CreateObject(d);
         SceneObject& o = engine.scene.Get(made);
-        if (r.Range(0, 2) == 0) o.particles = ParticleEffect{.effect = "fx", .playOnStart = r.Range(0, 2) == 0};
-        if (r.Range(0, 3) == 0) o.animator = Animator{};
+        if (r.Range(0, 2) == 0) o.Add(ParticleEffect{.effect = "fx", .playOnStart = r.Range(0, 2) == 0});
+        if (r.Range(0, 3) == 0) o.Add(Animator{});
         objects.push_back(made);
     }
 
@@ -64,15 +64,15 @@ struct ClockWorld {
                 break;
             }
             case 5:
-                if (so.particles && r.Range(0, 2) == 0)
-                    so.particles->Play();
-                else if (so.particles)
-                    so.particles->Stop();
-                if (so.animator) so.animator->Play("Run");
+                if (so.particles() && r.Range(0, 2) == 0)
+                    so.particles()->Play();
+                else if (so.particles())
+                    so.particles()->Stop();
+                if (so.animator()) so.animator()->Play("Run");
                 break;
             case 6:
-                if (!so.particles) {
-                    so.particles = ParticleEffect{.effect = "late"};
+                if (!so.particles()) {
+                    so.Add(ParticleEffect{.effect = "late"});
                     engine.NoteNewParts(o);
                 }
                 break;
@@ -91,9 +91,9 @@ struct ClockWorld {
         std::vector<std::tuple<std::uint32_t, float, bool, float, bool>> out;
         for (ObjectRef ref : engine.scene.Objects()) {
             const SceneObject& o = engine.scene.Get(ref);
-            if (o.isTemplate || (!o.animator && !o.particles)) continue;
-            const ParticleEffect fx = o.particles.value_or(ParticleEffect{});
-            out.emplace_back(ref.index, o.animator ? o.animator->stateTime : -1, fx.playing, fx.time, fx.awake);
+            if (o.isTemplate || (!o.animator() && !o.particles())) continue;
+            const ParticleEffect fx = o.particles() ? *o.particles() : ParticleEffect{};
+            out.emplace_back(ref.index, o.animator() ? o.animator()->stateTime : -1, fx.playing, fx.time, fx.awake);
         }
         return out;
     }

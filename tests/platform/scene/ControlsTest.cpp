@@ -76,29 +76,29 @@ TEST(Controls, TogglesFlipThenTellAndFieldsKeepToTheirLimit) {
     Engine engine;
     auto& target = engine.AddBehaviour<Target>(engine.CreateObject({.name = "Holder"}));
     ObjectRef t = engine.CreateObject({.name = "Toggle"});
-    engine.scene.Get(t).toggle = Toggle{.isOn = true};
+    engine.scene.Get(t).Add(Toggle{.isOn = true});
     auto& toggle = engine.AddBehaviour<ToggleControl>(t);
     toggle.target = target.self();
     toggle.operation = "Plain";
     DeliverTap(engine, t);
-    EXPECT_FALSE(engine.scene.Get(t).toggle->isOn);
+    EXPECT_FALSE(engine.scene.Get(t).toggle()->isOn);
     EXPECT_EQ(target.calls, std::vector<std::string>{"plain"});
 
     ObjectRef f = engine.CreateObject({.name = "Field"});
-    engine.scene.Get(f).textField = TextField{.characterLimit = 4};
+    engine.scene.Get(f).Add(TextField{.characterLimit = 4});
     auto& field = engine.AddBehaviour<TextFieldControl>(f);
     field.Type("ignored");  // not focused
-    EXPECT_EQ(engine.scene.Get(f).textField->text, "");
+    EXPECT_EQ(engine.scene.Get(f).textField()->text, "");
     DeliverTap(engine, f);
     EXPECT_EQ(FocusedTextField(engine), &field);
     field.Type("Zoë");
     field.Type(
         "\xff"
         "ab");
-    EXPECT_EQ(engine.scene.Get(f).textField->text, "Zoë\xEF\xBF\xBD");
+    EXPECT_EQ(engine.scene.Get(f).textField()->text, "Zoë\xEF\xBF\xBD");
     field.Backspace();
     field.Backspace();
-    EXPECT_EQ(engine.scene.Get(f).textField->text, "Zo");
+    EXPECT_EQ(engine.scene.Get(f).textField()->text, "Zo");
     DeliverTap(engine, {});
     EXPECT_EQ(FocusedTextField(engine), nullptr);
 }

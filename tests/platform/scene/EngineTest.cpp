@@ -287,45 +287,45 @@ TEST_F(EngineTest, TapReachesEveryBehaviourOfAnActiveObject) {
 TEST_F(EngineTest, AnimationAndEffectClocksRunWithTheFrameWhileTheirObjectIsShown) {
     ObjectRef unit = engine.CreateObject({.name = "Unit"});
     ObjectRef mark = engine.CreateObject({.name = "ShieldMark", .parent = unit, .active = false});
-    engine.scene.Get(unit).animator = Animator{};
-    engine.scene.Get(mark).particles = ParticleEffect{.effect = "shieldMark"};
+    engine.scene.Get(unit).Add(Animator{});
+    engine.scene.Get(mark).Add(ParticleEffect{.effect = "shieldMark"});
     ObjectRef trail = engine.CreateObject({.name = "Trail"});
-    engine.scene.Get(trail).particles = ParticleEffect{.effect = "arrowTrail", .playOnStart = false};
+    engine.scene.Get(trail).Add(ParticleEffect{.effect = "arrowTrail", .playOnStart = false});
 
     engine.Frame(0.05f);
-    EXPECT_FLOAT_EQ(engine.scene.Get(unit).animator->stateTime, 0) << "nothing played yet";
-    EXPECT_FALSE(engine.scene.Get(mark).particles->playing) << "a hidden mark waits";
-    EXPECT_FALSE(engine.scene.Get(trail).particles->playing) << "not to play on start";
+    EXPECT_FLOAT_EQ(engine.scene.Get(unit).animator()->stateTime, 0) << "nothing played yet";
+    EXPECT_FALSE(engine.scene.Get(mark).particles()->playing) << "a hidden mark waits";
+    EXPECT_FALSE(engine.scene.Get(trail).particles()->playing) << "not to play on start";
 
     // Played and shown between frames: the next frame starts them, the one after counts.
-    engine.scene.Get(unit).animator->Play("Jump");
+    engine.scene.Get(unit).animator()->Play("Jump");
     engine.scene.SetActive(mark, true);
     engine.Frame(0.05f);
-    EXPECT_TRUE(engine.scene.Get(mark).particles->playing);
-    EXPECT_FLOAT_EQ(engine.scene.Get(mark).particles->time, 0);
+    EXPECT_TRUE(engine.scene.Get(mark).particles()->playing);
+    EXPECT_FLOAT_EQ(engine.scene.Get(mark).particles()->time, 0);
     engine.Frame(0.05f);
-    EXPECT_NEAR(engine.scene.Get(unit).animator->stateTime, 0.1f, 1e-6f);
-    EXPECT_NEAR(engine.scene.Get(mark).particles->time, 0.05f, 1e-6f);
+    EXPECT_NEAR(engine.scene.Get(unit).animator()->stateTime, 0.1f, 1e-6f);
+    EXPECT_NEAR(engine.scene.Get(mark).particles()->time, 0.05f, 1e-6f);
 
     // Hidden, its clock stops; shown again, it plays from the start.
     engine.scene.SetActive(unit, false);
     engine.Frame(0.05f);
-    EXPECT_NEAR(engine.scene.Get(mark).particles->time, 0.05f, 1e-6f);
+    EXPECT_NEAR(engine.scene.Get(mark).particles()->time, 0.05f, 1e-6f);
     engine.scene.SetActive(unit, true);
     engine.Frame(0.05f);
-    EXPECT_FLOAT_EQ(engine.scene.Get(mark).particles->time, 0);
+    EXPECT_FLOAT_EQ(engine.scene.Get(mark).particles()->time, 0);
 }
 
 TEST_F(EngineTest, AClockGivenToAnObjectLaterRunsOnceAnnounced) {
     ObjectRef unit = engine.CreateObject({.name = "Unit"});
     engine.Frame(0.05f);
-    engine.scene.Get(unit).animator = Animator{};
-    engine.scene.Get(unit).animator->Play("Jump");
+    engine.scene.Get(unit).Add(Animator{});
+    engine.scene.Get(unit).animator()->Play("Jump");
     engine.NoteNewParts(unit);
     engine.NoteNewParts(unit);  // twice is once
     engine.Frame(0.05f);
     engine.Frame(0.05f);
-    EXPECT_NEAR(engine.scene.Get(unit).animator->stateTime, 0.1f, 1e-6f);
+    EXPECT_NEAR(engine.scene.Get(unit).animator()->stateTime, 0.1f, 1e-6f);
 }
 
 TEST_F(EngineTest, ProfilerTimesEveryFrameStepOnlyWhileOn) {

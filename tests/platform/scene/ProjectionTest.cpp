@@ -13,7 +13,7 @@ struct CameraScene {
     CameraScene() {
         camera = engine.CreateObject(
             {.name = "Camera", .localPosition = Vec3(2, 3, -4), .localRotation = Quat(glm::radians(Vec3(30, 20, 0)))});
-        engine.scene.Get(camera).camera = Camera{.fieldOfView = 60};
+        engine.scene.Get(camera).Add(Camera{.fieldOfView = 60});
     }
     Engine engine;
     ObjectRef camera;
@@ -58,9 +58,9 @@ TEST(Projection, TheMainCameraIsTheFirstActiveOne) {
     Engine engine;
     EXPECT_TRUE(FindMainCamera(engine.scene).IsNull());
     ObjectRef off = engine.CreateObject({.name = "Off", .active = false});
-    engine.scene.Get(off).camera = Camera{};
+    engine.scene.Get(off).Add(Camera{});
     ObjectRef on = engine.CreateObject({.name = "On"});
-    engine.scene.Get(on).camera = Camera{};
+    engine.scene.Get(on).Add(Camera{});
     EXPECT_EQ(FindMainCamera(engine.scene).object, on);
 }
 

@@ -34,7 +34,7 @@ protected:
         body = engine.CreateObject(d);
         d.name = "Trigger";
         trigger = engine.CreateObject(d);
-        engine.scene.Get(trigger).sphere = SphereCollider{.radius = 2.5f, .enabled = false};
+        engine.scene.Get(trigger).Add(SphereCollider{.radius = 2.5f, .enabled = false});
         d.name = "Scenery";
         d.parent = {};
         scenery = engine.CreateObject(d);
@@ -75,8 +75,8 @@ TEST_F(TemplateTest, InstanceReferencesPointAtTheInstanceOwnParts) {
     EXPECT_EQ(w->sceneThing, scenery);
     EXPECT_EQ(w->count, 5);
     // Parts are deep copies: changing the copy leaves the template alone.
-    engine.scene.Get(copyTrigger).sphere->radius = 9;
-    EXPECT_FLOAT_EQ(engine.scene.Get(trigger).sphere->radius, 2.5f);
+    engine.scene.Get(copyTrigger).sphere()->radius = 9;
+    EXPECT_FLOAT_EQ(engine.scene.Get(trigger).sphere()->radius, 2.5f);
     EXPECT_FALSE(engine.scene.Get(copyTrigger).isTemplate);
     // The template itself is untouched.
     EXPECT_EQ(engine.GetBehaviour<Wiring>(leader.object)->root.object, leader.object);

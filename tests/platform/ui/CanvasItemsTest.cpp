@@ -34,7 +34,7 @@ TEST(ScreenFit, TheReferenceScreenFitsWholeAndTheRestExtendsIt) {
 TEST(ScreenFit, CanvasesAreCentredOnTheScreenAndLabelsPlacedInScreenPixelsStayPut) {
     Engine engine;
     ObjectRef ui = engine.CreateObject({.name = "UI", .localPosition = {10, 0, 0}});
-    engine.scene.Get(ui).canvas = Canvas{};
+    engine.scene.Get(ui).Add(Canvas{});
     ObjectRef label = engine.CreateObject({.name = "Label", .parent = ui});
     engine.screen = {3413, 1920};
     PlaceCanvases(engine.scene, engine.screen);
@@ -71,11 +71,11 @@ TEST(Anchors, AnchoredObjectsKeepToTheirCornerOfAnyScreenAndTapsFindThemThere) {
     for (const Case& c : cases) {
         Engine engine;
         ObjectRef ui = engine.CreateObject({.name = "UI"});
-        engine.scene.Get(ui).canvas = Canvas{};
+        engine.scene.Get(ui).Add(Canvas{});
         ObjectRef hud = engine.CreateObject({.name = "HUD", .parent = ui});
         ObjectRef badge = engine.CreateObject({.name = "Badge", .parent = hud, .localPosition = {100, 1800, 0}});
-        engine.scene.Get(badge).anchor = Anchor{.at = c.at};
-        engine.scene.Get(badge).panel = Panel{.size = {80, 60}};
+        engine.scene.Get(badge).Add(Anchor{.at = c.at});
+        engine.scene.Get(badge).Add(Panel{.size = {80, 60}});
         engine.CreateObject({.name = "Icon", .parent = badge, .localPosition = {-20, 0, 0}});
         engine.screen = c.screen;
         for (int twice = 0; twice < 2; ++twice) PlaceCanvases(engine.scene, engine.screen);
@@ -99,9 +99,9 @@ TEST(Anchors, AnchoredObjectsKeepToTheirCornerOfAnyScreenAndTapsFindThemThere) {
 TEST(Anchors, AnAnchoredObjectMadeFromATemplateGoesToItsCornerAtOnce) {
     Engine engine;
     ObjectRef ui = engine.CreateObject({.name = "UI"});
-    engine.scene.Get(ui).canvas = Canvas{};
+    engine.scene.Get(ui).Add(Canvas{});
     TemplateRef badge = engine.CreateTemplate("Badge");
-    engine.scene.Get(badge.object).anchor = Anchor{.at = {1, 1}};
+    engine.scene.Get(badge.object).Add(Anchor{.at = {1, 1}});
     engine.screen = {3413, 1920};
     engine.Frame(0.01f);
     ObjectRef made = engine.Instantiate(badge, {.parent = ui, .worldPose = false});
@@ -115,7 +115,7 @@ TEST(Anchors, AnAnchoredObjectMadeFromATemplateGoesToItsCornerAtOnce) {
 TEST(CanvasOrder, OfLabelsPlacedAtDepthsTheNearestIsDrawnLastAndAuthoredSiblingsKeepTheirOrder) {
     Engine engine;
     ObjectRef ui = engine.CreateObject({.name = "UI"});
-    engine.scene.Get(ui).canvas = Canvas{};
+    engine.scene.Get(ui).Add(Canvas{});
     ObjectRef labels = engine.CreateObject({.name = "Labels", .parent = ui});
     const float depths[] = {4, 9, 2, 9};  // the two at 9 tie
     std::vector<ObjectRef> label;

@@ -24,19 +24,19 @@ protected:
     void SetUp() override {
         gTaps.clear();
         camera = engine.CreateObject({.name = "Camera", .localPosition = {0, 0, -5}});
-        engine.scene.Get(camera).camera = Camera{};
+        engine.scene.Get(camera).Add(Camera{});
     }
     ObjectRef Object(const char* name, ObjectRef parent = {}, Vec3 at = {0, 0, 0}) {
         return engine.CreateObject({.name = name, .parent = parent, .localPosition = at});
     }
     ObjectRef Layer(int order) {
         ObjectRef o = Object("Layer");
-        engine.scene.Get(o).canvas = Canvas{.order = order};
+        engine.scene.Get(o).Add(Canvas{.order = order});
         return o;
     }
     ObjectRef Button(const char* name, ObjectRef layer, Vec3 at, Vec2 size = {200, 100}) {
         ObjectRef o = Object(name, layer, at);
-        engine.scene.Get(o).panel = Panel{.size = size};
+        engine.scene.Get(o).Add(Panel{.size = size});
         engine.AddBehaviour<TapLog>(o).label = name;
         return o;
     }
@@ -55,7 +55,7 @@ TEST_F(PickFixture, TheTopmostTappablePanelUnderThePointerTakesTheTap) {
     ObjectRef front = Button("front", low, {500, 500, 0});
     ObjectRef over = Button("over", high, {700, 500, 0});
     ObjectRef glass = Button("glass", high, {300, 300, 0});
-    engine.scene.Get(glass).panel->tappable = false;
+    engine.scene.Get(glass).panel()->tappable = false;
     ObjectRef closed = Button("closed", high, {500, 700, 0});
     engine.scene.SetActive(closed, false);
 
@@ -77,16 +77,16 @@ TEST_F(PickFixture, TheTopmostTappablePanelUnderThePointerTakesTheTap) {
 TEST_F(PickFixture, InTheSceneTheNearestSolidThingOnTheRayIsHit) {
     const Vec2 centre = engine.screen * 0.5f;
     ObjectRef far = Object("Far", {}, {0, 0, 5});
-    engine.scene.Get(far).capsule = CapsuleCollider{.radius = 0.5f, .height = 2};
+    engine.scene.Get(far).Add(CapsuleCollider{.radius = 0.5f, .height = 2});
     EXPECT_EQ(Pick(centre), far);
     ObjectRef model = Object("Model", {}, {0, -0.1f, 1});
     engine.scene.Get(model).mesh = MeshRenderer{.shape = "soldierWizard"};
     EXPECT_EQ(Pick(centre), model) << "shapes count as bounds";
     ObjectRef off = Object("Off", {}, {0, 0, 0});
-    engine.scene.Get(off).sphere = SphereCollider{.radius = 1, .enabled = false};
+    engine.scene.Get(off).Add(SphereCollider{.radius = 1, .enabled = false});
     EXPECT_EQ(Pick(centre), model) << "a disabled collider is not there";
     ObjectRef target = Object("TapTarget", {}, {0, 0, 0});
-    engine.scene.Get(target).sphere = SphereCollider{.radius = 1, .isTrigger = true};
+    engine.scene.Get(target).Add(SphereCollider{.radius = 1, .isTrigger = true});
     EXPECT_EQ(Pick(centre), target) << "a trigger round a small model catches taps for it";
     EXPECT_EQ(Pick({10, 10}), ObjectRef{});
     ObjectRef backdrop = Object("Hills", {}, {0, 0, 0});
@@ -108,8 +108,8 @@ TEST_F(PickFixture, ATapOnAModelReachesTheModelAndThenItsAncestors) {
 TEST_F(PickFixture, ATapElsewhereTakesTheFocusFromATextField) {
     ObjectRef layer = Layer(0);
     ObjectRef field = Object("Nickname", layer, {540, 900, 0});
-    engine.scene.Get(field).panel = Panel{.size = {500, 100}};
-    engine.scene.Get(field).textField = TextField{};
+    engine.scene.Get(field).Add(Panel{.size = {500, 100}});
+    engine.scene.Get(field).Add(TextField{});
     auto& control = engine.AddBehaviour<TextFieldControl>(field);
     TapAt(engine, {540, 900});
     EXPECT_EQ(FocusedTextField(engine), &control);

@@ -16,10 +16,10 @@ struct Counter {
     CountUp& count = engine.AddBehaviour<CountUp>(label);
 
     Counter(const std::string& text, float seconds) {
-        engine.scene.Get(label).text = TextLabel{.text = text};
+        engine.scene.Get(label).Add(TextLabel{.text = text});
         count.seconds = seconds;
     }
-    std::string& Text() { return engine.scene.Get(label).text->text; }
+    std::string& Text() { return engine.scene.Get(label).text()->text; }
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += 0.05f) engine.Frame(0.05f);
     }
@@ -69,17 +69,17 @@ TEST(CountUp, TextThatIsNoNumberIsLeftAloneAndANumberFoundFirstCountsFromNought)
 TEST(CopyText, ShowsTheSourceLabelAndNothingChangesOnceTheSourceIsGone) {
     Engine engine;
     ObjectRef source = engine.CreateObject({.name = "LevelText"});
-    engine.scene.Get(source).text = TextLabel{.text = "LEVEL 3"};
+    engine.scene.Get(source).Add(TextLabel{.text = "LEVEL 3"});
     ObjectRef copy = engine.CreateObject({.name = "Level"});
-    engine.scene.Get(copy).text = TextLabel{.text = ""};
+    engine.scene.Get(copy).Add(TextLabel{.text = ""});
     engine.AddBehaviour<CopyText>(copy).source = source;
     engine.Frame(0.02f);
-    EXPECT_EQ(engine.scene.Get(copy).text->text, "LEVEL 3");
-    engine.scene.Get(source).text->text = "LEVEL 4";
+    EXPECT_EQ(engine.scene.Get(copy).text()->text, "LEVEL 3");
+    engine.scene.Get(source).text()->text = "LEVEL 4";
     engine.Frame(0.02f);
-    EXPECT_EQ(engine.scene.Get(copy).text->text, "LEVEL 4");
+    EXPECT_EQ(engine.scene.Get(copy).text()->text, "LEVEL 4");
     engine.Destroy(source);
     engine.Frame(0.02f);
     engine.Frame(0.02f);
-    EXPECT_EQ(engine.scene.Get(copy).text->text, "LEVEL 4");
+    EXPECT_EQ(engine.scene.Get(copy).text()->text, "LEVEL 4");
 }

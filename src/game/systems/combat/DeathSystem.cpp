@@ -29,8 +29,8 @@ void DeathSystem::Run() {
         if (scene.Exists(c.sceneObject)) {
             Sounds::PlayAt(*_engine, Sounds::kDeath, scene.WorldPosition(c.sceneObject),
                            c.playerId == Sounds::kHumanPlayerId || death.playerId == Sounds::kHumanPlayerId);
-            for (ObjectRef at = c.sceneObject; !at.IsNull() && !scene.Get(c.sceneObject).tint; at = scene.Parent(at))
-                if (scene.Get(at).tint) scene.Get(c.sceneObject).tint = scene.Get(at).tint;
+            for (ObjectRef at = c.sceneObject; !at.IsNull() && !scene.Get(c.sceneObject).tint(); at = scene.Parent(at))
+                if (scene.Get(at).tint()) scene.Get(c.sceneObject).Add(*scene.Get(at).tint());
             scene.Detach(c.sceneObject);
         }
         if (auto* controller = _engine->Resolve<UnitController>(c.unitController)) controller->Die(death.range);

@@ -46,7 +46,7 @@ void UnitAnimatorSystem::Run() {
 void UnitAnimatorSystem::Play(AnimatorRef animator, const std::string& state) {
     Platform::Scene& scene = _engine->scene;
     if (!scene.Exists(animator)) return;
-    if (auto& controller = scene.Get(animator.object).animator) controller->Play(state);
+    if (auto* controller = scene.Get(animator.object).animator()) controller->Play(state);
 }
 
 }  // namespace Ecs

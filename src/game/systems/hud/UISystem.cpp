@@ -24,7 +24,7 @@ void UISystem::Run() {
         const int n = crowd.unitsCount;
         const std::string caption = crowd.playerName + " " + std::to_string(n);
         for (TextLabelRef label : {text.playerNameBoardText, text.playerNameText}) {
-            if (auto& t = scene.Get(label.object).text) {
+            if (auto* t = scene.Get(label.object).text()) {
                 t->text = caption;
                 t->color = crowd.playerColor;
             }
@@ -53,7 +53,7 @@ void UISystem::Run() {
 
     for (Entity e : eventFilter) {
         if (scene.Exists(killedText))
-            if (auto& t = scene.Get(killedText.object).text)
+            if (auto* t = scene.Get(killedText.object).text())
                 t->text = std::to_string(_world->Get<PlayerKillEvent>(e).count);
         _world->Destroy(e);
     }

@@ -19,8 +19,8 @@ int SaturatingAdd(int a, int b) {
 
 void ShowCount(Platform::Scene& scene, const std::vector<ObjectRef>& holders, int count) {
     for (ObjectRef holder : holders) {
-        const ObjectRef label = scene.FirstInSubtree(holder, &Platform::SceneObject::text);
-        if (!label.IsNull()) scene.Get(label).text->text = std::to_string(count);
+        const ObjectRef label = scene.FirstInSubtree<Platform::TextLabel>(holder);
+        if (!label.IsNull()) scene.Get(label).text()->text = std::to_string(count);
     }
 }
 

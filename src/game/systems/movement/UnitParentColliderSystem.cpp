@@ -45,17 +45,17 @@ void UnitParentColliderSystem::Run() {
         // A type without a circle of its own draws nothing: all points collapse on the leader.
         std::vector<Vec3> points(kCirclePoints, Vec3(0, 0, 0));
         if (const std::optional<float> radius = CircleRadius(parent.unitType, units)) {
-            if (body && body->capsule) body->capsule->radius = units / kUnitsPerCapsuleRadius;
+            if (body && body->capsule()) body->capsule()->radius = units / kUnitsPerCapsuleRadius;
             for (int k = 0; k < kCirclePoints; ++k) {
                 const float d = kCircleStepDegrees * static_cast<float>(k) * std::numbers::pi_v<float> / 180;
                 points[static_cast<std::size_t>(k)] = Vec3(*radius * std::cos(d), kCircleHeight, *radius * std::sin(d));
             }
         }
         if (scene.Exists(colliders.lineRenderer))
-            if (auto& line = scene.Get(colliders.lineRenderer.object).line) line->points = std::move(points);
+            if (auto* line = scene.Get(colliders.lineRenderer.object).line()) line->points = std::move(points);
 
         if (scene.Exists(colliders.trigger))
-            if (auto& sphere = scene.Get(colliders.trigger.object).sphere)
+            if (auto* sphere = scene.Get(colliders.trigger.object).sphere())
                 sphere->radius = units / kUnitsPerTriggerRadius;
         // UnitsChangedEvent stays: the layout that follows consumes it.
     }

@@ -50,7 +50,7 @@ void LevelInitSystem::PlaceLevel(GameSetupComponent& game, const LevelController
     _engine->audio().PlayMusic(Sounds::kMatchMusic);
     Platform::Scene& scene = _engine->scene;
     if (scene.Exists(game.levelText))
-        if (auto& label = scene.Get(game.levelText.object).text)
+        if (auto* label = scene.Get(game.levelText.object).text())
             label->text = "LEVEL " + std::to_string(static_cast<long long>(currentLevel) + 1);
 
     game.bounds = level.bounds;

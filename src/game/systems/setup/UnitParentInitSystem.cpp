@@ -91,7 +91,7 @@ void UnitParentInitSystem::InitCrowd(Entity leader, GameSetupComponent& game, co
     crowd.playerName = CrowdName(*_engine, game, crowd.playerId);
     crowd.playerColor = CrowdColor(game, crowd.playerId);
     // Every unit below the leader wears the crowd's colour, recruits included.
-    if (scene.Exists(crowd.transform)) scene.Get(crowd.transform.object).tint = Platform::Tint{crowd.playerColor};
+    if (scene.Exists(crowd.transform)) scene.Get(crowd.transform.object).Add(Platform::Tint{crowd.playerColor});
 
     if (scene.Exists(crowd.transform))
         if (auto* controller = _engine->GetBehaviour<UnitParentController>(crowd.transform.object)) {
@@ -145,8 +145,8 @@ void UnitParentInitSystem::AddLabelAndBoardRow(Entity leader, const GameSetupCom
     TextComponent& text = _world->Get<TextComponent>(leader);
     text.textObject = label;
     text.boardObject = row;
-    text.playerNameText = TextLabelRef{scene.FirstInSubtree(label, &Platform::SceneObject::text)};
-    text.playerNameBoardText = TextLabelRef{scene.FirstInSubtree(row, &Platform::SceneObject::text)};
+    text.playerNameText = TextLabelRef{scene.FirstInSubtree<Platform::TextLabel>(label)};
+    text.playerNameBoardText = TextLabelRef{scene.FirstInSubtree<Platform::TextLabel>(row)};
     text.playerId = crowd.playerId;
     text.playerName = crowd.playerName;
 }
@@ -155,8 +155,8 @@ void UnitParentInitSystem::ShowAreaCircle(Entity leader, const GameSetupComponen
     const int draw = _world->Has<PlayerTag>(leader) ? game.aoeCirclesPlayer : game.aoeCircles;
     if (draw != 0) return;  // an enabled circle stays as authored
     Platform::Scene& scene = _engine->scene;
-    const ObjectRef circle = scene.FirstInSubtree(leaderObject, &Platform::SceneObject::line);
-    if (!circle.IsNull()) scene.Get(circle).line->enabled = false;
+    const ObjectRef circle = scene.FirstInSubtree<Platform::LineRenderer>(leaderObject);
+    if (!circle.IsNull()) scene.Get(circle).line()->enabled = false;
 }
 
 // A crowd's banner shape, like its colour, goes with its id, so a crowd rebuilt

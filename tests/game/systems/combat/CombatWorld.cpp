@@ -25,7 +25,7 @@ Crowd CombatWorld::AddCrowd(const CrowdDesc& desc) {
     for (int i = 0; i < desc.units; ++i) {
         Unit u{AddUnit(built)};
         u.model = engine.CreateObject({.name = "Model", .parent = u.object});
-        engine.scene.Get(u.model).animator = Platform::Animator{.states = {"Jump", "Attack", "Death"}};
+        engine.scene.Get(u.model).Add(Platform::Animator{.states = {"Jump", "Attack", "Death"}});
         auto& controller = engine.AddBehaviour<Ecs::UnitController>(u.object);
         controller._entity = u.entity;
         controller._parentEntity = c.entity;

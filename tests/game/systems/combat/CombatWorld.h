@@ -66,7 +66,7 @@ public:
 
     Ecs::UnitComponent& UnitRecord(const Unit& unit) { return world.Get<Ecs::UnitComponent>(unit.entity); }
     int Health(const Unit& unit) { return world.Get<Ecs::HealthComponent>(unit.entity).health; }
-    const Platform::Animator& Animator(const Unit& unit) { return *engine.scene.Get(unit.model).animator; }
+    const Platform::Animator& Animator(const Unit& unit) { return *engine.scene.Get(unit.model).animator(); }
 
     TemplateRef shot, missShot, impact;
 };

@@ -14,7 +14,7 @@ ObjectRef Labelled(Engine& engine, const std::string& name, ObjectRef parent, co
     ObjectRef o = engine.CreateObject({.name = name, .parent = parent});
     // The label sits on a child: the systems look for it below the object too.
     ObjectRef t = engine.CreateObject({.name = "Text", .parent = o});
-    engine.scene.Get(t).text = TextLabel{.text = text};
+    engine.scene.Get(t).Add(TextLabel{.text = text});
     return o;
 }
 
@@ -22,7 +22,7 @@ ObjectRef Labelled(Engine& engine, const std::string& name, ObjectRef parent, co
 
 HudWorld::HudWorld() {
     ObjectRef ui = engine.CreateObject({.name = "UI"});
-    engine.scene.Get(ui).canvas = Canvas{};
+    engine.scene.Get(ui).Add(Canvas{});
     hud = engine.CreateObject({.name = "HUD", .parent = ui});
     labels = engine.CreateObject({.name = "Labels", .parent = hud});
     board = engine.CreateObject({.name = "Board", .parent = hud});
@@ -36,7 +36,7 @@ HudWorld::HudWorld() {
 
     // Looking along +z from behind the arena, level with it.
     camera = engine.CreateObject({.name = "Camera", .localPosition = Vec3(0, 0, -10)});
-    engine.scene.Get(camera).camera = Camera{};
+    engine.scene.Get(camera).Add(Camera{});
 
     setup = world.NewEntity();
     auto& game = world.Get<Ecs::GameSetupComponent>(setup);
@@ -45,7 +45,7 @@ HudWorld::HudWorld() {
     game.loseUI = lose;
     game.killedText = {winKilled, loseKilled};
     game.coinsText = {winCoins, loseCoins};
-    game.killStatText = TextLabelRef{engine.scene.FirstInSubtree(killLabel, &SceneObject::text)};
+    game.killStatText = TextLabelRef{engine.scene.FirstInSubtree<TextLabel>(killLabel)};
     game.UIParent = TransformRef{labels};
     game.boardParent = TransformRef{board};
 
@@ -73,8 +73,8 @@ Crowd HudWorld::AddCrowd(const std::string& name, int units, Vec3 at, bool playe
     auto& text = world.Get<Ecs::TextComponent>(c.entity);
     text.textObject = c.label;
     text.boardObject = c.row;
-    text.playerNameText = TextLabelRef{engine.scene.FirstInSubtree(c.label, &SceneObject::text)};
-    text.playerNameBoardText = TextLabelRef{engine.scene.FirstInSubtree(c.row, &SceneObject::text)};
+    text.playerNameText = TextLabelRef{engine.scene.FirstInSubtree<TextLabel>(c.label)};
+    text.playerNameBoardText = TextLabelRef{engine.scene.FirstInSubtree<TextLabel>(c.row)};
     return c;
 }
 

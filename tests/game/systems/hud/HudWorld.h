@@ -31,7 +31,7 @@ public:
     void SetKills(int count) { world.Get<Ecs::PlayerKillsComponent>(killCounter).count = count; }
 
     std::string Text(ObjectRef ref) {
-        return engine.scene.Get(engine.scene.FirstInSubtree(ref, &Platform::SceneObject::text)).text->text;
+        return engine.scene.Get(engine.scene.FirstInSubtree<Platform::TextLabel>(ref)).text()->text;
     }
     bool Shown(ObjectRef ref) { return engine.scene.ActiveSelf(ref); }
     bool Exists(ObjectRef ref) { return engine.scene.Exists(ref); }

@@ -20,7 +20,7 @@ TEST(UISystem, LabelsShowNameAndCountInTheCrowdsColour) {
     h.Run();
     EXPECT_EQ(h.Text(c.label), "Brutus 12");
     EXPECT_EQ(h.Text(c.row), "Brutus 12");
-    const auto& label = *h.engine.scene.Get(h.engine.scene.FirstInSubtree(c.label, &Platform::SceneObject::text)).text;
+    const auto& label = *h.engine.scene.Get(h.engine.scene.FirstInSubtree<Platform::TextLabel>(c.label)).text();
     EXPECT_EQ(label.color, (Platform::Color{0.25f, 0.5f, 0.75f, 1}));
     h.SetUnits(c, 3);
     h.Run();

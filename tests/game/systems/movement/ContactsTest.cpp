@@ -65,8 +65,8 @@ TEST(RecruitPath, TheNeutralStandsOnTheRingAsANewUnitTheFrameAfterTheContact) {
     const Vec3 ring[] = {{0, 0, 0.1f}, {-0.1f, 0, 0}, {0, 0, -0.1f}, {0.1f, 0, 0}};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near(scene.LocalPosition(units[i]), ring[i])) << "unit " << i + 1;
     EXPECT_EQ(world.Get<UnitParentComponent>(crowd).unitsCount, 4);
-    EXPECT_FLOAT_EQ(scene.Get(player).capsule->radius, 4.0f / 18);
-    EXPECT_FLOAT_EQ(scene.Get(TriggerOf(g.s.engine, player)).sphere->radius, 4.0f / 29);
+    EXPECT_FLOAT_EQ(scene.Get(player).capsule()->radius, 4.0f / 18);
+    EXPECT_FLOAT_EQ(scene.Get(TriggerOf(g.s.engine, player)).sphere()->radius, 4.0f / 29);
 
     const auto plusOnes = g.s.Roots("PlusOne");
     ASSERT_EQ(plusOnes.size(), 1u);
@@ -138,7 +138,7 @@ TEST(RecruitPath, ContactsBeginWhenTheCollidersComeOnAFifthOfASecondIn) {
     bool reported = false;
     engine.AddFixedStepHook([&](float) {
         const auto players = s.Roots("PlayerLeader");
-        if (reported || players.empty() || !engine.scene.Get(TriggerOf(engine, players[0])).sphere->enabled) return;
+        if (reported || players.empty() || !engine.scene.Get(TriggerOf(engine, players[0])).sphere()->enabled) return;
         reported = true;
         Touch(engine, players[0], engine.scene.Child(s.NeutralsParent(), 0));
     });
@@ -150,12 +150,12 @@ TEST(RecruitPath, ContactsBeginWhenTheCollidersComeOnAFifthOfASecondIn) {
     while (engine.time.time + kFrame < started + 0.2 - 1e-3) {
         s.Frame(kFrame);
         SCOPED_TRACE(engine.time.time - started);
-        EXPECT_FALSE(engine.scene.Get(player).capsule->enabled);
-        EXPECT_FALSE(engine.scene.Get(TriggerOf(engine, player)).sphere->enabled);
+        EXPECT_FALSE(engine.scene.Get(player).capsule()->enabled);
+        EXPECT_FALSE(engine.scene.Get(TriggerOf(engine, player)).sphere()->enabled);
         EXPECT_EQ(UnitsOf(engine.scene, player).size(), 3u);
     }
     for (int i = 0; i < 3; ++i) s.Frame(kFrame);
-    EXPECT_TRUE(engine.scene.Get(player).capsule->enabled);
+    EXPECT_TRUE(engine.scene.Get(player).capsule()->enabled);
     EXPECT_EQ(UnitsOf(engine.scene, player).size(), 4u);
 }
 

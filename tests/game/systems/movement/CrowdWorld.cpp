@@ -71,11 +71,11 @@ Crowd CrowdWorld::AddCrowd(const CrowdDesc& desc) {
     Crowd c{built.entity, built.leader, built.body};
     scene.SetLocalRotation(c.leader, LeaderRotation());
     scene.Get(c.leader).tag = "Player";
-    scene.Get(c.leader).capsule = CapsuleCollider{.radius = 0.5f, .enabled = false};
+    scene.Get(c.leader).Add(CapsuleCollider{.radius = 0.5f, .enabled = false});
     c.trigger = engine.CreateObject({.name = "Trigger", .parent = c.body, .tag = "Player"});
-    scene.Get(c.trigger).sphere = SphereCollider{.radius = 0.5f, .enabled = false, .isTrigger = true};
+    scene.Get(c.trigger).Add(SphereCollider{.radius = 0.5f, .enabled = false, .isTrigger = true});
     c.circle = engine.CreateObject({.name = "Circle", .parent = c.body});
-    scene.Get(c.circle).line = LineRenderer{};
+    scene.Get(c.circle).Add(LineRenderer{});
     c.label = engine.CreateObject({.name = "Label"});
     c.row = engine.CreateObject({.name = "Row"});
     for (int i = 0; i < desc.units; ++i) AddUnit(built);

@@ -97,9 +97,9 @@ TEST(UnitParentColliderSystem, SizesTheBodyTheTriggerAndTheAreaCircleByCountAndT
         w.Run();
 
         Scene& scene = w.engine.scene;
-        EXPECT_FLOAT_EQ(scene.Get(crowd.leader).capsule->radius, c.capsule);
-        EXPECT_FLOAT_EQ(scene.Get(crowd.trigger).sphere->radius, static_cast<float>(c.units) / 29);
-        const std::vector<Vec3>& points = scene.Get(crowd.circle).line->points;
+        EXPECT_FLOAT_EQ(scene.Get(crowd.leader).capsule()->radius, c.capsule);
+        EXPECT_FLOAT_EQ(scene.Get(crowd.trigger).sphere()->radius, static_cast<float>(c.units) / 29);
+        const std::vector<Vec3>& points = scene.Get(crowd.circle).line()->points;
         ASSERT_EQ(points.size(), 45u);
         if (c.circle == 0) {
             for (const Vec3& p : points) EXPECT_EQ(p, Vec3(0));

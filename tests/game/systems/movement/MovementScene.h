@@ -60,7 +60,7 @@ public:
     ObjectRef AddNeutral(Vec3 at, Ecs::NeutralTag tag = {}) {
         const ObjectRef neutral = TestSupport::ConvertedObject(
             engine, {.name = "Neutral", .localPosition = at, .tag = "Neutral", .layer = "Neutrals"});
-        engine.scene.Get(neutral).sphere = Platform::SphereCollider{.radius = kNeutralRadius, .isTrigger = true};
+        engine.scene.Get(neutral).Add(Platform::SphereCollider{.radius = kNeutralRadius, .isTrigger = true});
         engine.CreateObject({.name = "Body", .parent = neutral});
         tag.sceneObject = neutral;
         engine.AddBehaviour<Ecs::NeutralTagProvider>(neutral).value = tag;

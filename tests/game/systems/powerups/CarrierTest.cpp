@@ -147,7 +147,7 @@ TEST(PowerupMobDeathSystem, TwoCarriersKilledInOneRunDropIndependentPickups) {
         EXPECT_TRUE(Near(Position(w, pickups[i]), at[i]));
         EXPECT_TRUE(SameRotation(w.engine.scene.WorldRotation(pickups[i]), TemplateRotation()));
         EXPECT_FALSE(carriers[i].entity.IsAlive());
-        EXPECT_EQ(w.engine.scene.Get(carriers[i].body).animator->state, "Death");
+        EXPECT_EQ(w.engine.scene.Get(carriers[i].body).animator()->state, "Death");
     }
     EXPECT_TRUE(w.world.Has<DeathEvent>(unit));
     EXPECT_EQ(w.engine.telemetry.Get("carriersKilled"), 2);
@@ -182,17 +182,17 @@ TEST(PowerupFXController, APickupCannotBeTouchedUntilItsSpawnTimeHasPassed) {
         const TemplateRef speed = w.Setup().powerupObjects[0];
         if (c.spawnTime >= 0) w.engine.GetBehaviour<PowerupFXController>(speed.object)->spawnTime = c.spawnTime;
         const ObjectRef crowd = w.engine.CreateObject({.name = "Crowd", .localPosition = {0, 0, 0}});
-        w.engine.scene.Get(crowd).sphere = SphereCollider{.radius = 0.5f, .isTrigger = true};
+        w.engine.scene.Get(crowd).Add(SphereCollider{.radius = 0.5f, .isTrigger = true});
         auto& contacts = w.engine.AddBehaviour<ContactRecorder>(crowd);
         const ObjectRef pickup = w.engine.Instantiate(speed, {.position = {0, 0.2f, 0}});
 
         w.Wait(c.expected - 2 * kFrame);
         EXPECT_TRUE(contacts.tags.empty()) << "the crowd stood on the pick-up from the start";
-        EXPECT_FALSE(w.engine.scene.Get(pickup).capsule->enabled);
+        EXPECT_FALSE(w.engine.scene.Get(pickup).capsule()->enabled);
         EXPECT_NE(w.engine.GetBehaviour<PowerupFXController>(pickup), nullptr);
 
         w.Wait(4 * kFrame);
-        EXPECT_TRUE(w.engine.scene.Get(pickup).capsule->enabled);
+        EXPECT_TRUE(w.engine.scene.Get(pickup).capsule()->enabled);
         EXPECT_EQ(contacts.tags, std::vector<std::string>{"SpeedBoost"});
         EXPECT_EQ(w.engine.GetBehaviour<PowerupFXController>(pickup), nullptr) << "its work is done";
         EXPECT_TRUE(w.engine.scene.Exists(pickup));

@@ -19,7 +19,7 @@ CarrierWorld::CarrierWorld(std::uint64_t seed)
         TemplateRef t = engine.CreateTemplate(name);
         engine.scene.SetLocalRotation(t.object, TemplateRotation());
         const ObjectRef body = engine.CreateObject({.name = "Body", .parent = t.object});
-        engine.scene.Get(body).animator = Animator{.states = {"Death"}};
+        engine.scene.Get(body).Add(Animator{.states = {"Death"}});
         engine.AddBehaviour<Ecs::NeutralPowerupController>(t.object).animator = AnimatorRef{body};
         game.powerupParents.push_back(t);
     }
@@ -29,7 +29,7 @@ CarrierWorld::CarrierWorld(std::uint64_t seed)
         engine.scene.SetLocalRotation(t.object, TemplateRotation());
         SceneObject& o = engine.scene.Get(t.object);
         o.tag = tags[i];
-        o.capsule = CapsuleCollider{.radius = 0.2f, .height = 0.5f, .enabled = false};
+        o.Add(CapsuleCollider{.radius = 0.2f, .height = 0.5f, .enabled = false});
         engine.AddBehaviour<Ecs::PowerupFXController>(t.object);
         game.powerupObjects.push_back(t);
     }

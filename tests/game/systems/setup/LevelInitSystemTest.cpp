@@ -46,7 +46,7 @@ std::vector<ObjectRef> RivalLeaders(SetupScene& s) {
     return out;
 }
 
-int TypeOfLeader(SetupScene& s, ObjectRef leader) { return s.engine.scene.Get(leader).name.back() - '0'; }
+int TypeOfLeader(SetupScene& s, ObjectRef leader) { return s.engine.scene.Get(leader).name.str().back() - '0'; }
 
 }  // namespace
 
@@ -243,7 +243,7 @@ TEST(LevelInitSystem, StoredLevelChoosesLabelEnvironmentAndPlatforms) {
         Scene& scene = s.engine.scene;
         const auto& setup = s.SetupRecord();
 
-        EXPECT_EQ(scene.Get(s.levelText).text->text, c.label);
+        EXPECT_EQ(scene.Get(s.levelText).text()->text, c.label);
         ASSERT_EQ(s.analytics.Events().size(), 1u);
         EXPECT_EQ(s.analytics.Events()[0].name, "game_started");
         EXPECT_EQ(s.analytics.Events()[0].fields["level"].get<std::string>(), c.reported);
@@ -310,7 +310,7 @@ TEST(LevelInitSystem, GameSetupWithoutLevelLabelStillPlacesTheLevel) {
     SetupScene s;
     s.Setup().levelText = {};
     s.Start();
-    EXPECT_EQ(s.engine.scene.Get(s.levelText).text->text, "");
+    EXPECT_EQ(s.engine.scene.Get(s.levelText).text()->text, "");
     EXPECT_EQ(s.analytics.Events().size(), 1u);
     EXPECT_EQ(s.Roots("PlayerLeader").size(), 1u);
     EXPECT_EQ(RivalLeaders(s).size(), 3u);

@@ -28,7 +28,7 @@ ObjectRef Child(Engine& engine, ObjectRef parent, const std::string& name, bool 
 
 ObjectRef Labelled(Engine& engine, ObjectRef parent, const std::string& name) {
     ObjectRef ref = Child(engine, parent, name);
-    engine.scene.Get(ref).text = TextLabel{};
+    engine.scene.Get(ref).Add(TextLabel{});
     return ref;
 }
 
@@ -51,13 +51,13 @@ void SetupScene::BuildTemplates() {
         TemplateRef t = engine.CreateTemplate(isPlayer ? "PlayerLeader" : "RivalLeader" + std::to_string(slot));
         ObjectRef root = t.object;
         engine.scene.SetLocalRotation(root, LeaderTemplateRotation());
-        engine.scene.Get(root).capsule = CapsuleCollider{.enabled = false};
+        engine.scene.Get(root).Add(CapsuleCollider{.enabled = false});
         ObjectRef body = Child(engine, root, "Body");
         ObjectRef trigger = Child(engine, body, "Trigger");
-        engine.scene.Get(trigger).sphere = SphereCollider{.enabled = false, .isTrigger = true};
+        engine.scene.Get(trigger).Add(SphereCollider{.enabled = false, .isTrigger = true});
         engine.AddBehaviour<Ecs::TriggerController>(trigger);
-        engine.scene.Get(Child(engine, body, "Circle")).line = LineRenderer{};
-        engine.scene.Get(Child(engine, body, "Decal")).line = LineRenderer{};
+        engine.scene.Get(Child(engine, body, "Circle")).Add(LineRenderer{});
+        engine.scene.Get(Child(engine, body, "Decal")).Add(LineRenderer{});
 
         engine.AddBehaviour<ConvertToEntity>(root);
         auto& crowd = engine.AddBehaviour<Ecs::UnitParentProvider>(root).value;
@@ -114,7 +114,7 @@ void SetupScene::BuildTemplates() {
     Labelled(engine, Child(engine, labelTemplate.object, "Backdrop"), "Text");
     Labelled(engine, labelTemplate.object, "Badge");
     rowTemplate = engine.CreateTemplate("BoardRow");
-    engine.scene.Get(rowTemplate.object).text = TextLabel{};
+    engine.scene.Get(rowTemplate.object).Add(TextLabel{});
     Labelled(engine, rowTemplate.object, "Score");
 
     arrowTemplate = engine.CreateTemplate("Arrow");

@@ -150,10 +150,10 @@ TEST(UnitParentInitSystem, AreaCirclesAreHiddenPerSetting) {
             const bool isPlayer = s.World().Has<PlayerTag>(leader);
             SCOPED_TRACE(isPlayer ? "player" : "rival");
             const ObjectRef body = scene.Child(LeaderObject(s, leader), 0);
-            EXPECT_EQ(scene.Get(scene.FindChild(body, "Circle")).line->enabled,
+            EXPECT_EQ(scene.Get(scene.FindChild(body, "Circle")).line()->enabled,
                       isPlayer ? c.playerDrawn : c.rivalsDrawn);
             // Only the first line renderer of the hierarchy is the circle.
-            EXPECT_TRUE(scene.Get(scene.FindChild(body, "Decal")).line->enabled);
+            EXPECT_TRUE(scene.Get(scene.FindChild(body, "Decal")).line()->enabled);
         }
     }
 }
