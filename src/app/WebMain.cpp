@@ -130,7 +130,7 @@ void FollowTyping(App::Host& host) {
         game->typing = false;
         return;
     }
-    const auto text = [&] { return host.engine().scene.Get(field->object()).textField->text; };
+    const auto text = [&] { return host.engine().scene.Get(field->object()).textField()->text; };
     if (!game->typing) Browser::BeginTyping(text());
     game->typing = true;
     if (std::optional<std::string> typed = Browser::TakeTyped()) {
