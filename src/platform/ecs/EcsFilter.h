@@ -21,6 +21,7 @@
 
 #include "platform/ecs/EcsEntity.h"
 #include "platform/ecs/EcsRecordType.h"
+#include "platform/ecs/EcsSparse.h"
 
 namespace Platform {
 
@@ -79,7 +80,7 @@ private:
     RecordMask include_;
     RecordMask exclude_;
     std::vector<Entity> dense_;
-    std::vector<std::int32_t> position_;  // by entity index; -1 when not a member
+    EcsSparse position_;  // place in dense_ by entity index; kNone when not a member
     int lockCount_ = 0;
     std::vector<std::uint32_t> pending_;
 };

@@ -105,7 +105,7 @@ void EcsWorld::Destroy(const Entity& e) {
     for (std::size_t w = 0; w < mask.words.size(); ++w) {
         for (std::uint64_t bits = mask.words[w]; bits; bits &= bits - 1) {
             const auto type = static_cast<RecordTypeId>(w * 64 + std::countr_zero(bits));
-            if (!pools_[type]->Trivial()) pools_[type]->Remove(e.index);
+            pools_[type]->Remove(e.index);
             for (EcsFilter* f : filtersByType_[type])
                 if (std::find(touched_.begin(), touched_.end(), f) == touched_.end()) touched_.push_back(f);
         }
@@ -117,7 +117,7 @@ void EcsWorld::Destroy(const Entity& e) {
 }
 
 void EcsWorld::RemoveRecord(std::uint32_t index, RecordTypeId type) {
-    if (!pools_[type]->Trivial()) pools_[type]->Remove(index);
+    pools_[type]->Remove(index);
     mask_[index].Clear(type);
     --recordCount_[index];
     NotifyFilters(index, type);
@@ -216,23 +216,22 @@ void EcsFilter::OnEntityChanged(std::uint32_t index) {
 }
 
 void EcsFilter::Refresh(std::uint32_t index) {
-    if (index >= position_.size()) position_.resize(std::max<std::size_t>(index + 1, position_.size() * 2), -1);
     const bool alive = world_.alive_[index] != 0;
     const bool should = alive && world_.mask_[index].ContainsAll(include_) && !world_.mask_[index].Intersects(exclude_);
-    std::int32_t at = position_[index];
+    std::uint32_t at = position_.Find(index);
     // A member slot may hold an earlier entity of the same index that died while
     // the filter was iterated; it is stale and leaves.
-    const bool stale = at >= 0 && dense_[at].generation != world_.generation_[index];
-    if (at >= 0 && (stale || !should)) {
+    const bool stale = at != EcsSparse::kNone && dense_[at].generation != world_.generation_[index];
+    if (at != EcsSparse::kNone && (stale || !should)) {
         Entity last = dense_.back();
         dense_[at] = last;
-        position_[last.index] = at;
+        position_.Set(last.index, at);
         dense_.pop_back();
-        position_[index] = -1;
-        at = -1;
+        position_.Reset(index);
+        at = EcsSparse::kNone;
     }
-    if (should && at < 0) {
-        position_[index] = static_cast<std::int32_t>(dense_.size());
+    if (should && at == EcsSparse::kNone) {
+        position_.Set(index, static_cast<std::uint32_t>(dense_.size()));
         dense_.push_back(Entity{index, world_.generation_[index], world_.id_});
     }
 }
