@@ -110,7 +110,7 @@ void MatchRecorder::Begin(const Start& start) {
                    {"source", start.source},
                    {"seed", start.seed},
                    {"level", start.level},
-                   {"settings", json::parse(start.settings.dump())},
+                   {"settings", json(start.settings)},  // converted, not parsed: no second JSON parser to download
                    {"screen", Pair(start.screen)},
                    {"dt", start.dt}};
     if (start.levelOverride) header["levelOverride"] = *start.levelOverride;
