@@ -5,6 +5,10 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/BuiltForSize.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 namespace App {
 
 using Platform::Vec2;
@@ -432,3 +436,5 @@ std::optional<AutoplayBot::Goal> AutoplayBot::ChooseGoal(const MatchView& view, 
 }
 
 }  // namespace App
+
+THRONG_BUILT_FOR_SIZE_END

@@ -6,11 +6,14 @@
 #include <stdexcept>
 
 #include "content/DataFile.h"
+#include "platform/BuiltForSize.h"
 #include "platform/ui/CanvasItems.h"
 
 namespace App {
 
 using namespace Platform;
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 GameView::GameView(const std::string& dataDir, bool bakeAhead) {
     std::string error;
@@ -22,6 +25,8 @@ GameView::GameView(const std::string& dataDir, bool bakeAhead) {
     builder_ = std::make_unique<Render::FrameBuilder>(font_.get());
     renderer_ = std::make_unique<Gl::GlRenderer>(font_.get());
 }
+
+THRONG_BUILT_FOR_SIZE_END
 
 float GameView::Fit(Engine& engine, Vec2 framebuffer) {
     const ScreenFit fit = FitScreen(framebuffer, engine.canvasReference);
@@ -71,6 +76,8 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
     renderer_->Draw(list_, static_cast<int>(framebuffer.x), static_cast<int>(framebuffer.y));
 }
 
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 bool GameView::Warm(const Engine& engine, int part, Color leave) {
     Render::DrawList list;
     builder_->Build(engine.scene, engine.screen, list, nullptr, engine.time.time);
@@ -92,10 +99,14 @@ GameView::~GameView() {
     if (following_) following_->onRender = nullptr;
 }
 
+THRONG_BUILT_FOR_SIZE_END
+
 void GameView::Follow(Engine& engine) {
     following_ = &engine;
     engine.onRender = [this, &engine] { presenter_.Observe(engine); };
 }
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 bool CheckFont(const std::string& dataDir, std::ostream& err) {
     std::string error;
@@ -108,5 +119,7 @@ bool CheckFont(const std::string& dataDir, std::ostream& err) {
     err << "throng: " << error << "\n";
     return false;
 }
+
+THRONG_BUILT_FOR_SIZE_END
 
 }  // namespace App

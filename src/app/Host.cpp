@@ -8,6 +8,7 @@
 #include "app/CrashReport.h"
 #include "app/MatchState.h"
 #include "content/GameBehaviours.h"
+#include "platform/BuiltForSize.h"
 #include "platform/Paths.h"
 #include "platform/audio/Synth.h"
 #include "platform/ui/CanvasItems.h"
@@ -27,6 +28,8 @@ struct Host::Loading {
     Content::DataErrors errors;
     std::optional<Content::DataLoader> loader;
 };
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 Host::Host() = default;
 Host::~Host() = default;
@@ -150,6 +153,8 @@ void Host::MakeSounds() {
     for (const auto& [name, loop] : data_.sounds.music) mixer_.AddSound(name, RenderMusic(loop));
 }
 
+THRONG_BUILT_FOR_SIZE_END
+
 void Host::PumpSound() {
     if (device_) device_->Pump();
 }
@@ -169,6 +174,8 @@ void Host::SetFocused(bool focused) {
 void Host::ApplyMute() {
     if (engine_) engine_->audio().SetMuted(AudioBus::Master, !visible_ || !focused_);
 }
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 bool Host::ReloadData(std::vector<std::string>& errors) {
     errors.clear();
@@ -212,6 +219,8 @@ bool Host::EnterScene(const std::string& scene, std::ostream& err) {
     return false;
 }
 
+THRONG_BUILT_FOR_SIZE_END
+
 void Host::Step(float dt) {
     if (options_.record) recorder_.BeginFrame(dt, engine_->screen);
     engine_->Frame(dt);
@@ -241,11 +250,15 @@ bool Host::Tick(const FrameInput& input) {
     return Frame(dt, input);
 }
 
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 int Host::Shutdown(std::ostream& err) {
     if (!engine_ || !options_.record) return 0;
     recorder_.End(StateHash(*engine_));
     return SaveRecording(options_.recordPath, recorder_, err) ? 0 : 1;
 }
+
+THRONG_BUILT_FOR_SIZE_END
 
 ObjectRef Host::TapAt(Vec2 pixel) {
     const ObjectRef hit = Platform::TapAt(*engine_, pixel);
@@ -283,6 +296,8 @@ void Host::Edit(const TextEdit& edit) {
     }
 }
 
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 bool SettingsFileUsable(const std::string& settingsFile, std::ostream& err) {
     const std::string refusal = JsonSettingsStore::RefusePath(ResolveSettingsPath(settingsFile));
     if (refusal.empty()) return true;
@@ -315,5 +330,7 @@ std::string_view EntryControl(std::string_view scene) {
     if (scene == "game") return "StartLevel";
     return {};
 }
+
+THRONG_BUILT_FOR_SIZE_END
 
 }  // namespace App

@@ -6,9 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/MatchView.h"
+#include "platform/BuiltForSize.h"
 #include "content/SoundData.h"
 #include "game/components/Records.h"
 #include "platform/ui/Controls.h"
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace App {
 
@@ -109,3 +112,5 @@ nlohmann::ordered_json Summarise(Engine& engine, std::uint64_t seed, int level, 
 }
 
 }  // namespace App
+
+THRONG_BUILT_FOR_SIZE_END

@@ -7,10 +7,13 @@
 #include "game/components/Records.h"
 #include "game/frame/ECSGameController.h"
 #include "game/systems/movement/CrowdHeading.h"
+#include "platform/BuiltForSize.h"
 
 namespace App {
 
 using namespace Platform;
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 namespace {
 
@@ -62,6 +65,8 @@ CrowdView ReadCrowd(EcsWorld& world, Entity e, const Ecs::UnitParentComponent& c
 
 }  // namespace
 
+THRONG_BUILT_FOR_SIZE_END
+
 EcsWorld* FindGameWorld(Engine& engine, BehaviourRef& cache) {
     auto* controller = engine.Resolve<Ecs::ECSGameController>(cache);
     if (!controller) {
@@ -76,6 +81,8 @@ EcsWorld* FindGameWorld(Engine& engine, BehaviourRef& cache) {
     }
     return controller ? controller->world.get() : nullptr;
 }
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 MatchView ReadMatch(Engine& engine, EcsWorld& world, bool withPickups) {
     const Scene& scene = engine.scene;
@@ -147,3 +154,5 @@ std::string DescribeMatch(Engine& engine, EcsWorld* world) {
 }
 
 }  // namespace App
+
+THRONG_BUILT_FOR_SIZE_END

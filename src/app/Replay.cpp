@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "app/Host.h"
 #include "app/MatchState.h"
+#include "platform/BuiltForSize.h"
 #include "platform/SettingsStore.h"
 
 namespace App {
@@ -100,6 +101,8 @@ MatchRecorder::~MatchRecorder() {
     if (CrashRecorder() == this) SetCrashRecorder(nullptr);
 }
 
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 void MatchRecorder::Begin(const Start& start) {
     json header = {{"throng", "replay"},
                    {"version", kReplayVersion},
@@ -107,7 +110,7 @@ void MatchRecorder::Begin(const Start& start) {
                    {"source", start.source},
                    {"seed", start.seed},
                    {"level", start.level},
-                   {"settings", json::parse(start.settings.dump())},
+                   {"settings", json(start.settings)},  // converted, not parsed: no second JSON parser to download
                    {"screen", Pair(start.screen)},
                    {"dt", start.dt}};
     if (start.levelOverride) header["levelOverride"] = *start.levelOverride;
@@ -116,6 +119,8 @@ void MatchRecorder::Begin(const Start& start) {
     lastLine_.clear();
     Put(header);
 }
+
+THRONG_BUILT_FOR_SIZE_END
 
 IPointerSource* MatchRecorder::Pointer(IPointerSource* inner) {
     pointer_ = std::make_unique<RecordingPointer>(*this, inner);
@@ -167,6 +172,8 @@ void MatchRecorder::Sampled(const PointerState& state) {
     }
 }
 
+THRONG_BUILT_FOR_SIZE_BEGIN
+
 json MatchRecorder::EndLine(std::uint64_t stateHash) const {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(stateHash));
@@ -192,6 +199,8 @@ void MatchRecorder::End(std::uint64_t stateHash) {
     ended_ = true;
 }
 
+THRONG_BUILT_FOR_SIZE_END
+
 void MatchRecorder::Put(const json& line) {
     const bool endLine = line.contains("end");
     if (full_ && !endLine) return;
@@ -213,6 +222,8 @@ void MatchRecorder::PutText(const std::string& text, bool endLine) {
 namespace {
 std::atomic<const MatchRecorder*> crashRecorder{nullptr};
 }
+
+THRONG_BUILT_FOR_SIZE_BEGIN
 
 void SetCrashRecorder(const MatchRecorder* recorder) { crashRecorder.store(recorder, std::memory_order_release); }
 const MatchRecorder* CrashRecorder() { return crashRecorder.load(std::memory_order_acquire); }
@@ -596,3 +607,5 @@ int RunReplay(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace App
+
+THRONG_BUILT_FOR_SIZE_END

@@ -352,6 +352,17 @@ void Turn() {
     }
 }
 
+// The main loop's callback. A named function rather than a lambda: a
+// lambda's static invoker is the compiler's own, outside the size pragma, so
+// the start-up stages inlined into it would be built for speed.
+void TurnOrGiveUp() {
+    try {
+        Turn();
+    } catch (const std::exception& e) {
+        GiveUp(std::string("throng: ") + e.what());
+    }
+}
+
 }  // namespace
 
 // For tests and for a developer's console: the running game as one JSON text,
@@ -404,15 +415,7 @@ int main() {
         GiveUp(why);
         return 1;
     }
-    emscripten_set_main_loop(
-        [] {
-            try {
-                Turn();
-            } catch (const std::exception& e) {
-                GiveUp(std::string("throng: ") + e.what());
-            }
-        },
-        0, 1);
+    emscripten_set_main_loop(TurnOrGiveUp, 0, 1);
     return 0;
 }
 

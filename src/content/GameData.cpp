@@ -88,7 +88,17 @@ private:
         Behaviour* behaviour;
     };
 
-    void Then(std::function<void()> part) { added_.push_back(std::move(part)); }
+    // Each part runs in a function of its own, built for size: a lambda's
+    // body is otherwise inlined into std::function's call operator, a
+    // template from outside the size pragma, and so built for speed.
+    template <class Part>
+    void Then(Part part) {
+        added_.push_back([part = std::move(part)]() mutable { Run(part); });
+    }
+    template <class Part>
+    [[gnu::noinline]] static void Run(Part& part) {
+        part();
+    }
     const std::string& CurrentFile() const { return current_.empty() ? dataDirText_ : current_; }
     void ReadManifest();
     void LoadTemplateEntry(const json& manifest, std::size_t i);
