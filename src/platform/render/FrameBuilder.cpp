@@ -64,10 +64,6 @@ void Prefetch(const SceneObject& o) {
     for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(p + at);
 }
 
-// Asks for the lines of an object that a visit reads (where it is, its parts'
-// flags and what the walk reads of them), and no others.
-void PrefetchVisit(const SceneObject& o) { Prefetch(o); }
-
 // The most a placement stretches any length.
 float LongestAxis(const Mat4& m) {
     const auto squared = [&](int k) { return glm::dot(Vec3(m[k]), Vec3(m[k])); };
@@ -323,8 +319,8 @@ void FrameBuilder::Build(Engine& engine, DrawList& out, const Overlay* overlay, 
         if (i + kAhead < shown_.size()) {
             // Nothing of them is read yet: only asked for.
             const auto [next, parent] = shown_[i + kAhead];
-            PrefetchVisit(*scene.Slot(next.index));
-            if (!parent.IsNull()) PrefetchVisit(*scene.Slot(parent.index));
+            Prefetch(*scene.Slot(next.index));
+            if (!parent.IsNull()) Prefetch(*scene.Slot(parent.index));
         }
         const ObjectRef ref = shown_[i].ref;
         const SceneObject& o = scene.Get(ref);

@@ -511,7 +511,7 @@ void Engine::AdvanceClocks() {
 
     animatedUnsorted_ += animated_.size() - animatedBefore;
     KeepInStorageOrder(animated_, animatedUnsorted_);
-    // The animators' lines are asked for some objects ahead: they are far
+    // The animated objects are asked for some objects ahead: they are far
     // apart in memory, and waiting for each in turn was most of the pass.
     constexpr std::size_t kAhead = 12;
     std::size_t kept = 0;
