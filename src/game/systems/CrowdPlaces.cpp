@@ -5,20 +5,39 @@
 
 namespace Ecs {
 
+namespace {
+
+// How many crowds ahead of its reading a crowd's records and leader are asked for.
+constexpr std::size_t kAhead = 8;
+
+}  // namespace
+
 void CrowdPlaces::Read(Platform::EcsFilter& filter, Platform::EcsWorld& world, const Platform::Scene& scene) {
     crowds.clear();
     leaders.clear();
     places.clear();
     ids.clear();
     gone.clear();
-    for (Entity crowd : filter) {
-        const ObjectRef leader = world.Get<TransformComponent>(crowd).transform.object;
-        const bool exists = scene.Exists(leader);
-        if (!exists) gone.push_back(std::uint32_t(crowds.size()));
-        crowds.push_back(crowd);
-        leaders.push_back(leader);
-        places.push_back(exists ? scene.WorldPosition(leader) : Vec3(std::numeric_limits<float>::quiet_NaN()));
-        ids.push_back(world.Get<UnitParentComponent>(crowd).playerId);
+    // Each crowd's records and leader lie apart in memory, so each is asked
+    // for some crowds ahead of its reading: the records first, then, from the
+    // transforms they name, the leaders.
+    auto& transforms = world.Pool<TransformComponent>();
+    auto& parents = world.Pool<UnitParentComponent>();
+    for (Entity crowd : filter) crowds.push_back(crowd);
+    const std::size_t count = crowds.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(&transforms.At(crowds[i + kAhead].index));
+            __builtin_prefetch(&parents.At(crowds[i + kAhead].index));
+        }
+        leaders.push_back(world.Get<TransformComponent>(crowds[i]).transform.object);
+        ids.push_back(world.Get<UnitParentComponent>(crowds[i]).playerId);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(scene.Slot(leaders[i + kAhead].index));
+        const bool exists = scene.Exists(leaders[i]);
+        if (!exists) gone.push_back(std::uint32_t(i));
+        places.push_back(exists ? scene.WorldPosition(leaders[i]) : Vec3(std::numeric_limits<float>::quiet_NaN()));
     }
 }
 

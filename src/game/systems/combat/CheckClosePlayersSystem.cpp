@@ -12,6 +12,18 @@ namespace {
 using Platform::Scene;
 using Platform::SceneObject;
 
+// How many units ahead of its reading a unit's records and object are asked for.
+constexpr std::size_t kAhead = 8;
+
+// Asks for the lines of an object that a position is read from (its liveness,
+// parent and local transform lead it).
+void PrefetchObject(const Scene& scene, ObjectRef ref) {
+    const char* at = reinterpret_cast<const char*>(scene.Slot(ref.index));
+    if (!at) return;
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+}
+
 // World positions exactly as Scene::WorldPosition gives them, with the
 // parent's world matrix computed once per run of siblings: a crowd's units are
 // its leader's children and mostly follow one another in the filter, and the
@@ -53,14 +65,28 @@ void CheckClosePlayersSystem::Gather() {
     projectiles_.clear();
     PositionReader position(_engine->scene);
 
+    // Every unit's records and scene object lie apart in memory, so each is
+    // asked for some units ahead of its reading: first the records, then,
+    // from the transforms they name, the objects.
     auto& unitPool = _world->Pool<UnitComponent>();
     auto& damagePool = _world->Pool<DamageComponent>();
-    for (Entity unit : unitFilter) {
-        const UnitComponent& u = unitPool.At(unit.index);
-        units_.push_back(unit);
-        frame_.unitPositions.push_back(position(u.transform));
+    for (Entity unit : unitFilter) units_.push_back(unit);
+    const std::size_t count = units_.size();
+    transforms_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(&unitPool.At(units_[i + kAhead].index));
+            __builtin_prefetch(&damagePool.At(units_[i + kAhead].index));
+        }
+        const UnitComponent& u = unitPool.At(units_[i].index);
+        transforms_[i] = u.transform;
         frame_.unitPlayerIds.push_back(u.playerId);
-        frame_.unitReaches.push_back(damagePool.At(unit.index).attackRadius);
+        frame_.unitReaches.push_back(damagePool.At(units_[i].index).attackRadius);
+    }
+    const Scene& scene = _engine->scene;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) PrefetchObject(scene, transforms_[i + kAhead].object);
+        frame_.unitPositions.push_back(position(transforms_[i]));
     }
     auto& transformPool = _world->Pool<TransformComponent>();
     for (Entity carrier : neutralPowerupFilter) {

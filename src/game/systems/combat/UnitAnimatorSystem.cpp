@@ -8,6 +8,8 @@ namespace {
 
 // Spread around the authored cooldown, seconds, so a crowd's units fall out of step.
 constexpr float kCooldownSpread = 0.2f;
+// How many units ahead of its turn a unit's record is asked for.
+constexpr std::size_t kAhead = 8;
 
 // Made once: a state named by a literal would be measured and copied into a new
 // string at every play.
@@ -18,8 +20,15 @@ const std::string kAttack = "Attack";
 
 void UnitAnimatorSystem::Run() {
     const float dt = _engine->time.deltaTime;
+    // The records lie apart in memory: each is asked for some units ahead.
+    // The loop's own iterator holds the filter's members in place meanwhile.
+    Platform::EcsFilter& units = unitFilter.Get();
+    auto& pool = _world->Pool<UnitComponent>();
+    std::size_t position = 0;
     for (Entity unit : unitFilter) {
-        UnitComponent& c = _world->Get<UnitComponent>(unit);
+        if (position + kAhead < units.Count()) __builtin_prefetch(&pool.At(units.At(position + kAhead).index));
+        ++position;
+        UnitComponent& c = pool.At(unit.index);
         // The timer must fall below zero before anything happens, so each cycle
         // lasts its period plus one to two frames.
         if (c.time >= 0) {
