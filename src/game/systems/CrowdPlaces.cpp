@@ -1,16 +1,11 @@
 #include "game/systems/CrowdPlaces.h"
 
+#include "game/systems/Prefetch.h"
+
 #include <limits>
 #include <stdexcept>
 
 namespace Ecs {
-
-namespace {
-
-// How many crowds ahead of its reading a crowd's records and leader are asked for.
-constexpr std::size_t kAhead = 8;
-
-}  // namespace
 
 void CrowdPlaces::Read(Platform::EcsFilter& filter, Platform::EcsWorld& world, const Platform::Scene& scene) {
     crowds.clear();
@@ -27,14 +22,14 @@ void CrowdPlaces::Read(Platform::EcsFilter& filter, Platform::EcsWorld& world, c
     const std::size_t count = crowds.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
-            __builtin_prefetch(&transforms.At(crowds[i + kAhead].index));
-            __builtin_prefetch(&parents.At(crowds[i + kAhead].index));
+            PrefetchRecord(transforms.At(crowds[i + kAhead].index));
+            __builtin_prefetch(&parents.At(crowds[i + kAhead].index).playerId);
         }
         leaders.push_back(world.Get<TransformComponent>(crowds[i]).transform.object);
         ids.push_back(world.Get<UnitParentComponent>(crowds[i]).playerId);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(scene.Slot(leaders[i + kAhead].index));
+        if (i + kAhead < count) PrefetchObject(scene, leaders[i + kAhead]);
         const bool exists = scene.Exists(leaders[i]);
         if (!exists) gone.push_back(std::uint32_t(i));
         places.push_back(exists ? scene.WorldPosition(leaders[i]) : Vec3(std::numeric_limits<float>::quiet_NaN()));

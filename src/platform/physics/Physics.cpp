@@ -104,7 +104,9 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
     const Scene& scene = engine_.scene;
     it->members.clear();
     const Interned wanted = it->interned;
-    const auto onLayer = [&](const Tracked& t) { return scene.Exists(t.object) && scene.Get(t.object).layer == wanted; };
+    const auto onLayer = [&](const Tracked& t) {
+        return scene.Exists(t.object) && scene.Get(t.object).layer == wanted;
+    };
     if (colliderSearch == ColliderSearch::EveryObject) {
         fresh_.clear();
         for (ObjectRef ref : scene.Objects())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/systems/Prefetch.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -11,18 +12,6 @@ namespace {
 
 using Platform::Scene;
 using Platform::SceneObject;
-
-// How many units ahead of its reading a unit's records and object are asked for.
-constexpr std::size_t kAhead = 8;
-
-// Asks for the lines of an object that a position is read from (its liveness,
-// parent and local transform lead it).
-void PrefetchObject(const Scene& scene, ObjectRef ref) {
-    const char* at = reinterpret_cast<const char*>(scene.Slot(ref.index));
-    if (!at) return;
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
-}
 
 // World positions exactly as Scene::WorldPosition gives them, with the
 // parent's world matrix computed once per run of siblings: a crowd's units are
@@ -75,8 +64,8 @@ void CheckClosePlayersSystem::Gather() {
     transforms_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
-            __builtin_prefetch(&unitPool.At(units_[i + kAhead].index));
-            __builtin_prefetch(&damagePool.At(units_[i + kAhead].index));
+            PrefetchRecord(unitPool.At(units_[i + kAhead].index));
+            PrefetchRecord(damagePool.At(units_[i + kAhead].index));
         }
         const UnitComponent& u = unitPool.At(units_[i].index);
         transforms_[i] = u.transform;
@@ -115,6 +104,7 @@ void CheckClosePlayersSystem::Write() {
 
     std::size_t next = 0;
     for (std::uint32_t i = 0; i < units_.size(); ++i) {
+        if (i + kAhead < units_.size()) _world->Prefetch(units_[i + kAhead]);
         const EngagementTarget& target = result_.targets[i];
         if (target.kind != EngagementTarget::Kind::None) {
             const bool isCarrier = target.kind == EngagementTarget::Kind::Carrier;

@@ -1,5 +1,6 @@
 #include "game/systems/combat/UnitAnimatorSystem.h"
 
+#include "game/systems/Prefetch.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -8,8 +9,6 @@ namespace {
 
 // Spread around the authored cooldown, seconds, so a crowd's units fall out of step.
 constexpr float kCooldownSpread = 0.2f;
-// How many units ahead of its turn a unit's record is asked for.
-constexpr std::size_t kAhead = 8;
 
 // Made once: a state named by a literal would be measured and copied into a new
 // string at every play.
@@ -26,7 +25,11 @@ void UnitAnimatorSystem::Run() {
     auto& pool = _world->Pool<UnitComponent>();
     std::size_t position = 0;
     for (Entity unit : unitFilter) {
-        if (position + kAhead < units.Count()) __builtin_prefetch(&pool.At(units.At(position + kAhead).index));
+        if (position + kAhead < units.Count()) {
+            const Entity ahead = units.At(position + kAhead);
+            PrefetchRecord(pool.At(ahead.index));
+            _world->Prefetch(ahead);
+        }
         ++position;
         UnitComponent& c = pool.At(unit.index);
         // The timer must fall below zero before anything happens, so each cycle
