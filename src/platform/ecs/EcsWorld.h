@@ -44,6 +44,15 @@ public:
                generation_[e.index] == e.generation;
     }
     void Destroy(const Entity& e);
+    // Asks memory for what reaching one of e's records reads first (whether it
+    // lives, which records it has), for loops that know their next entities.
+    // Reads nothing and checks nothing: any handle will do.
+    void Prefetch(const Entity& e) const {
+        if (e.index >= mask_.size()) return;
+        __builtin_prefetch(&alive_[e.index]);
+        __builtin_prefetch(&generation_[e.index]);
+        __builtin_prefetch(&mask_[e.index]);
+    }
 
     template <class T>
     T& Get(const Entity& e) {

@@ -41,7 +41,7 @@ std::uint32_t CellAlong(float v, float low, float inverseCell, std::uint32_t cou
 
 void LayerCasts::Start(Physics& physics, std::string layer) {
     physics_ = &physics;
-    layer_ = std::move(layer);
+    layer_ = layer;
     read_ = false;
 }
 

@@ -93,7 +93,7 @@ void Physics::Absorb() {
 const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer) {
     auto it = std::find_if(layers_.begin(), layers_.end(), [&](const LayerMembers& l) { return l.layer == layer; });
     if (it == layers_.end()) {
-        layers_.push_back(LayerMembers{layer, 0, 0, {}});
+        layers_.push_back(LayerMembers{layer, Interned(layer), 0, 0, {}});
         it = layers_.end() - 1;
     } else if (it->frame == engine_.time.frameCount + 1 && it->version == trackedVersion_) {
         return it->members;
@@ -103,11 +103,14 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
     // be given to one before the next fixed step.
     const Scene& scene = engine_.scene;
     it->members.clear();
-    const auto onLayer = [&](const Tracked& t) { return scene.Exists(t.object) && scene.Get(t.object).layer == layer; };
+    const Interned wanted = it->interned;
+    const auto onLayer = [&](const Tracked& t) {
+        return scene.Exists(t.object) && scene.Get(t.object).layer == wanted;
+    };
     if (colliderSearch == ColliderSearch::EveryObject) {
         fresh_.clear();
         for (ObjectRef ref : scene.Objects())
-            if (!scene.Get(ref).isTemplate && scene.Get(ref).layer == layer)
+            if (!scene.Get(ref).isTemplate && scene.Get(ref).layer == wanted)
                 it->members.push_back(Tracked{scene.Get(ref).serial, ref});
     } else {
         TidyFresh();
@@ -292,7 +295,7 @@ Physics::Sweep Physics::SweepOf(Vec3 origin, float radius, Vec3 direction, float
     return Sweep{WorldShape{origin, end, radius}, travel};
 }
 
-int Physics::CastShapes(ObjectRef ref, const std::string& layer, WorldShape (&out)[2]) {
+int Physics::CastShapes(ObjectRef ref, const Interned& layer, WorldShape (&out)[2]) {
     const Scene& scene = engine_.scene;
     if (!scene.Exists(ref) || scene.Get(ref).layer != layer) return 0;
     int count = 0;
@@ -309,11 +312,12 @@ std::vector<Hit> Physics::SphereCastAll(Vec3 origin, float radius, Vec3 directio
                                         const std::string& layer) {
     const Sweep sweep = SweepOf(origin, radius, direction, distance);
     const std::vector<Tracked>& members = MembersOf(layer);
+    const Interned wanted(layer);
     NewPass();
     std::vector<Hit> hits;
     WorldShape shapes[2];
     for (const Tracked& t : members) {
-        const int count = CastShapes(t.object, layer, shapes);
+        const int count = CastShapes(t.object, wanted, shapes);
         for (int k = 0; k < count; ++k)
             if (ShapesOverlap(sweep.shape, shapes[k])) hits.push_back(HitOn(sweep, t.object, shapes[k]));
     }

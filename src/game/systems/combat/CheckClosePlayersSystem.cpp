@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/systems/Prefetch.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -53,14 +54,28 @@ void CheckClosePlayersSystem::Gather() {
     projectiles_.clear();
     PositionReader position(_engine->scene);
 
+    // Every unit's records and scene object lie apart in memory, so each is
+    // asked for some units ahead of its reading: first the records, then,
+    // from the transforms they name, the objects.
     auto& unitPool = _world->Pool<UnitComponent>();
     auto& damagePool = _world->Pool<DamageComponent>();
-    for (Entity unit : unitFilter) {
-        const UnitComponent& u = unitPool.At(unit.index);
-        units_.push_back(unit);
-        frame_.unitPositions.push_back(position(u.transform));
+    for (Entity unit : unitFilter) units_.push_back(unit);
+    const std::size_t count = units_.size();
+    transforms_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            PrefetchRecord(unitPool.At(units_[i + kAhead].index));
+            PrefetchRecord(damagePool.At(units_[i + kAhead].index));
+        }
+        const UnitComponent& u = unitPool.At(units_[i].index);
+        transforms_[i] = u.transform;
         frame_.unitPlayerIds.push_back(u.playerId);
-        frame_.unitReaches.push_back(damagePool.At(unit.index).attackRadius);
+        frame_.unitReaches.push_back(damagePool.At(units_[i].index).attackRadius);
+    }
+    const Scene& scene = _engine->scene;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) PrefetchObject(scene, transforms_[i + kAhead].object);
+        frame_.unitPositions.push_back(position(transforms_[i]));
     }
     auto& transformPool = _world->Pool<TransformComponent>();
     for (Entity carrier : neutralPowerupFilter) {
@@ -89,6 +104,7 @@ void CheckClosePlayersSystem::Write() {
 
     std::size_t next = 0;
     for (std::uint32_t i = 0; i < units_.size(); ++i) {
+        if (i + kAhead < units_.size()) _world->Prefetch(units_[i + kAhead]);
         const EngagementTarget& target = result_.targets[i];
         if (target.kind != EngagementTarget::Kind::None) {
             const bool isCarrier = target.kind == EngagementTarget::Kind::Carrier;

@@ -33,6 +33,7 @@ private:
 
     // Scratch reused from frame to frame; nothing here carries over in meaning.
     std::vector<Entity> units_, carriers_, projectiles_;
+    std::vector<TransformRef> transforms_;  // each unit's, in units_'s order
     EngagementFrame frame_;
     EngagementSearch search_;
     EngagementResult result_;

@@ -60,6 +60,14 @@ public:
         }
     }
 
+    // Calls visit(index, point, playerId) for every point built in, a cell at
+    // a time, in memory order: searches made in this order from the points
+    // themselves find their cells' entries still in the cache.
+    template <class Visit>
+    void ForEachInCellOrder(Visit&& visit) const {
+        for (const Entry& e : entries_) visit(e.index, Platform::Vec3(e.x, e.y, e.z), e.playerId);
+    }
+
     bool Empty() const { return entries_.empty(); }
 
 private:

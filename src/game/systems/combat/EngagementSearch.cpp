@@ -59,6 +59,7 @@ void EngagementSearch::Find(const EngagementFrame& frame, EngagementResult& resu
     // stands near it at all: a crowd far from any fight then costs one look
     // instead of one per unit.
     result.targets.assign(unitCount, EngagementTarget{});
+    seeks_.assign(unitCount, 0);
     float longestIdleReach = 0;  // of the units with no enemy in reach
     for (std::size_t begin = 0; begin < unitCount;) {
         const int id = frame.unitPlayerIds[begin];
@@ -66,18 +67,26 @@ void EngagementSearch::Find(const EngagementFrame& frame, EngagementResult& resu
         while (end < unitCount && frame.unitPlayerIds[end] == id) ++end;
         const bool alone = end - begin >= kShortestRunToLookAt && !RunMayMeetEnemy(frame, begin, end);
         for (std::size_t i = begin; i < end; ++i) {
-            const float reach = frame.unitReaches[i];
-            if (!alone) {
-                const EngagementGrid::Hit enemy = units_.FirstEnemyWithin(frame.unitPositions[i], reach, id);
-                if (enemy.index != EngagementGrid::kNone) {
-                    result.targets[i] = {EngagementTarget::Kind::Unit, enemy.index, enemy.distance};
-                    continue;
-                }
+            // A unit with no place is in no cell and reaches nothing.
+            if (!alone && GridCells::IsFinite(frame.unitPositions[i])) {
+                seeks_[i] = 1;
+                continue;
             }
-            if (reach > longestIdleReach) longestIdleReach = reach;
+            if (frame.unitReaches[i] > longestIdleReach) longestIdleReach = frame.unitReaches[i];
         }
         begin = end;
     }
+    // Each answer depends on its unit alone, so the searches go a cell at a
+    // time: units side by side look at the same cells while they are cached.
+    units_.ForEachInCellOrder([&](std::uint32_t i, Platform::Vec3 at, int id) {
+        if (!seeks_[i]) return;
+        const float reach = frame.unitReaches[i];
+        const EngagementGrid::Hit enemy = units_.FirstEnemyWithin(at, reach, id);
+        if (enemy.index != EngagementGrid::kNone)
+            result.targets[i] = {EngagementTarget::Kind::Unit, enemy.index, enemy.distance};
+        else if (reach > longestIdleReach)
+            longestIdleReach = reach;
+    });
 
     // A carrier is a target only for a unit with no enemy in reach, and the
     // first carrier in order wins. Carriers are few and units many, so each

@@ -71,6 +71,7 @@ private:
     // Kept between frames only so that their storage is reused.
     EngagementGrid units_;
     EngagementGrid carriers_;
+    std::vector<std::uint8_t> seeks_;  // per unit: 1 when its enemies are looked for cell by cell
 };
 
 }  // namespace Ecs

@@ -30,6 +30,7 @@ private:
     CrowdPlaces crowds_;
     EngagementGrid grid_;
     std::vector<std::uint32_t> swept_;
+    std::vector<float> reaches_;  // each crowd's sweep, in filter order; kNoSweep when it does not sweep
 };
 
 }  // namespace Ecs

@@ -1,5 +1,6 @@
 #include "game/systems/combat/UnitAnimatorSystem.h"
 
+#include "game/systems/Prefetch.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -18,8 +19,19 @@ const std::string kAttack = "Attack";
 
 void UnitAnimatorSystem::Run() {
     const float dt = _engine->time.deltaTime;
+    // The records lie apart in memory: each is asked for some units ahead.
+    // The loop's own iterator holds the filter's members in place meanwhile.
+    Platform::EcsFilter& units = unitFilter.Get();
+    auto& pool = _world->Pool<UnitComponent>();
+    std::size_t position = 0;
     for (Entity unit : unitFilter) {
-        UnitComponent& c = _world->Get<UnitComponent>(unit);
+        if (position + kAhead < units.Count()) {
+            const Entity ahead = units.At(position + kAhead);
+            PrefetchRecord(pool.At(ahead.index));
+            _world->Prefetch(ahead);
+        }
+        ++position;
+        UnitComponent& c = pool.At(unit.index);
         // The timer must fall below zero before anything happens, so each cycle
         // lasts its period plus one to two frames.
         if (c.time >= 0) {

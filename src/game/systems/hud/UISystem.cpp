@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/systems/Prefetch.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Projection.h"
 
@@ -18,7 +19,28 @@ void UISystem::Init() {
 void UISystem::Run() {
     Platform::Scene& scene = _engine->scene;
     std::vector<std::pair<int, ObjectRef>> rows;
+    // A crowd's records and the objects they name lie apart in memory: the
+    // records are asked for two steps ahead, the objects one step ahead (read
+    // from the records that have arrived by then). The loop's own iterator
+    // holds the filter's members in place meanwhile.
+    Platform::EcsFilter& crowds = textFilter.Get();
+    auto& crowdPool = _world->Pool<UnitParentComponent>();
+    auto& textPool = _world->Pool<TextComponent>();
+    std::size_t position = 0;
     for (Entity e : textFilter) {
+        if (position + 2 * kAhead < crowds.Count()) {
+            const std::uint32_t ahead = crowds.At(position + 2 * kAhead).index;
+            PrefetchRecord(crowdPool.At(ahead));
+            PrefetchRecord(textPool.At(ahead));
+        }
+        if (position + kAhead < crowds.Count()) {
+            const std::uint32_t ahead = crowds.At(position + kAhead).index;
+            const TextComponent& text = textPool.At(ahead);
+            for (ObjectRef o : {text.textObject, text.playerNameText.object, text.playerNameBoardText.object})
+                PrefetchObject(scene, o);
+            PrefetchObject(scene, crowdPool.At(ahead).transform.object);
+        }
+        ++position;
         const UnitParentComponent& crowd = _world->Get<UnitParentComponent>(e);
         const TextComponent& text = _world->Get<TextComponent>(e);
         const int n = crowd.unitsCount;

@@ -1,6 +1,7 @@
 #include "game/systems/movement/NewEnemyControllerSystem.h"
 
 #include "game/systems/movement/CrowdHeading.h"
+#include "game/systems/Prefetch.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
@@ -30,8 +31,21 @@ void NewEnemyControllerSystem::Run() {
     const float dt = _engine->time.deltaTime;
     rivalsPlaced_ = false;
     neutrals_.Start(_engine->physics(), "Neutrals");
+    // Each rival's records and leader lie apart in memory: the records are
+    // asked for two steps ahead, the leader one step ahead (named by the
+    // record that has arrived by then).
+    Platform::EcsFilter& rivals = enemyFilter.Get();
+    auto& crowds = _world->Pool<UnitParentComponent>();
+    auto& transforms = _world->Pool<TransformComponent>();
     std::uint32_t order = 0;
     for (Entity rival : enemyFilter) {
+        if (order + 2 * kAhead < rivals.Count()) {
+            const std::uint32_t ahead = rivals.At(order + 2 * kAhead).index;
+            PrefetchRecord(crowds.At(ahead));
+            PrefetchRecord(transforms.At(ahead));
+        }
+        if (order + kAhead < rivals.Count())
+            PrefetchObject(scene, transforms.At(rivals.At(order + kAhead).index).transform.object);
         UnitParentComponent& crowd = _world->Get<UnitParentComponent>(rival);
         const ObjectRef leader = _world->Get<TransformComponent>(rival).transform.object;
         if (crowd.time <= 0) Decide(crowd, leader, scene.WorldPosition(leader));
