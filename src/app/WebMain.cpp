@@ -80,7 +80,9 @@ struct FixedStep {
 // screen away. Turns before the first picture run back to back, with the
 // page's own work between them; from it, one a refresh of the screen.
 enum class Stage { Context, View, Init, Loading, Warm, Play };
-constexpr double kTurnMs = 30;
+// Short, so that a turn stays well under the 50 ms a page may hold its main
+// thread even where each step is several times slower than here.
+constexpr double kTurnMs = 8;
 
 struct WebGame {
     BrowserPointer pointer;
@@ -269,6 +271,9 @@ bool CreateContext() {
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.antialias = EM_TRUE;
+    // The renderer needs nothing beyond WebGL 2: turning every extension on
+    // would ask the GPU process about each, a wait per question at the start.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (game->gl <= 0) return false;
     emscripten_webgl_make_context_current(game->gl);
@@ -307,9 +312,10 @@ void Turn() {
     const auto timeLeft = [&] { return emscripten_get_now() - began < kTurnMs; };
     switch (game->stage) {
         case Stage::Context:
-            if (!CreateContext()) return GiveUp("throng: this browser offers no WebGL 2");
-            // The drawing buffer at its size now, not in the first frame; the page's colour behind the loading screen.
+            // The drawing buffer made at its size (not made again in the first frame); the page's colour behind
+            // the loading screen.
             Browser::FitCanvas(kCanvas, kMaxPixelRatio);
+            if (!CreateContext()) return GiveUp("throng: this browser offers no WebGL 2");
             glClearColor(kPage.r, kPage.g, kPage.b, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             // Until the first picture, a turn follows as soon as the page has
