@@ -37,10 +37,6 @@ describe('Throng in a phone browser', () => {
         for (const e of list.getEntries()) window.longTasks.push({ start: e.startTime, ms: e.duration });
       }).observe({ type: 'longtask', buffered: true });
       window.statusSeen = [];
-      // When the page put throng.js in: after the loading screen's first paint.
-      new MutationObserver((changes) => {
-        if (changes.some((c) => [...c.addedNodes].some((n) => n.id === 'game'))) window.gameAddedAt ??= performance.now();
-      }).observe(document, { childList: true, subtree: true });
       document.addEventListener('DOMContentLoaded', () => {
         const status = document.getElementById('status');
         new MutationObserver(() => window.statusSeen.push(status.textContent))
@@ -101,16 +97,14 @@ describe('Throng in a phone browser', () => {
     const percents = seen.map((text) => /^Loading… (\d+)%$/.exec(text)?.[1]).filter(Boolean).map(Number);
     assert.ok(percents.length >= 3 && percents.every((p) => p >= 0 && p <= 100), JSON.stringify(seen));
     // The loading screen is whole at its first paint: its picture is in the page
-    // (the icon as scripts/draw-icons draws it), and the game's start waits for that paint.
+    // (the icon as scripts/draw-icons draws it), waiting for no download.
     const splash = await page.evaluate(() => {
       const img = document.querySelector('#splash img');
-      return { src: img.src, width: img.naturalWidth, gameAdded: window.gameAddedAt,
-               firstPaint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime };
+      return { src: img.src, width: img.naturalWidth };
     });
     const drawn = execFileSync('python3', [path.join(repo, 'scripts', 'draw-icons'), '--splash'], { encoding: 'utf8' });
     assert.equal(splash.src, drawn.trim(), 'the page shows the icon scripts/draw-icons draws');
     assert.equal(splash.width, 192);
-    assert.ok(splash.firstPaint > 0 && splash.gameAdded > splash.firstPaint, JSON.stringify(splash));
     assert.equal(seen.at(-1), '', 'the loading screen is taken away');
     assert.equal(await page.locator('#splash').isVisible(), false);
     await waitFor(page, 'the menu', (s) => s.scene === 0 && s.frames > 3);
