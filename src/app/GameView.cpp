@@ -15,7 +15,7 @@ using namespace Platform;
 
 THRONG_BUILT_FOR_SIZE_BEGIN
 
-GameView::GameView(const std::string& dataDir, bool bakeAhead) {
+GameView::GameView(const std::string& dataDir, bool bakeAhead, bool checkShadersLater) {
     std::string error;
     font_ = Render::Font::Load((std::filesystem::path(dataDir) / kFontFile).string(), &error);
     if (!font_) throw std::runtime_error(error);
@@ -23,7 +23,7 @@ GameView::GameView(const std::string& dataDir, bool bakeAhead) {
         while (font_->BakeAhead(Render::Font::kAtlasSize)) {
         }
     builder_ = std::make_unique<Render::FrameBuilder>(font_.get());
-    renderer_ = std::make_unique<Gl::GlRenderer>(font_.get());
+    renderer_ = std::make_unique<Gl::GlRenderer>(font_.get(), checkShadersLater);
 }
 
 THRONG_BUILT_FOR_SIZE_END

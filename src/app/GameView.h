@@ -26,7 +26,9 @@ public:
     // Needs a current GL ES 3.0 context. Throws std::runtime_error naming the
     // font file and the reason when it cannot be read. The font's common
     // glyphs are baked at once, or with bakeAhead false left to BakeAhead.
-    explicit GameView(const std::string& dataDir, bool bakeAhead = true);
+    // With checkShadersLater, a shader that fails throws at the first Draw or
+    // Warm instead, and its compiling goes on while the caller does other work.
+    explicit GameView(const std::string& dataDir, bool bakeAhead = true, bool checkShadersLater = false);
     ~GameView();
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;

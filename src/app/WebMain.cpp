@@ -324,8 +324,10 @@ void Turn() {
             game->stage = Stage::View;
             return;
         case Stage::View:
-            // The font's glyphs are baked while the data loads, a few a turn.
-            game->view = std::make_unique<App::GameView>(kDataDir, false);
+            // The font's glyphs are baked while the data loads, a few a turn, and
+            // the shaders compile in the GPU's process meanwhile: nothing waits
+            // for them before the first warming draw.
+            game->view = std::make_unique<App::GameView>(kDataDir, false, true);
             game->stage = Stage::Init;
             return;
         case Stage::Init:

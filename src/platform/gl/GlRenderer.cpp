@@ -31,39 +31,54 @@ const Vec3 kLight = glm::normalize(Vec3(-0.45f, 0.85f, -0.4f));
 // and the hills round it, well inside the far plane.
 constexpr float kHazeStart = 30, kHazeEnd = 160;
 
-GLuint Compile(GLenum kind, const char* source, const char* name) {
+// A program given to the driver with its two shaders, not yet asked about:
+// each question waits for the compiler, so they are asked together, later.
+struct PendingProgram {
+    GLuint program = 0, vertex = 0, fragment = 0;
+    const char* name = "";
+};
+
+GLuint Shader(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        throw std::runtime_error(std::string("renderer: the ") + name + " shader does not compile: " + log);
-    }
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, const char* name) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+PendingProgram Build(const char* vertex, const char* fragment, const char* name) {
+    PendingProgram p{.program = glCreateProgram(),
+                     .vertex = Shader(GL_VERTEX_SHADER, vertex),
+                     .fragment = Shader(GL_FRAGMENT_SHADER, fragment),
+                     .name = name};
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    glLinkProgram(p.program);
+    return p;
+}
+
+void Forget(PendingProgram& p) {
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    p.vertex = p.fragment = 0;
+}
+
+// Throws with the compiler's or the linker's log when the program failed.
+void Check(PendingProgram& p) {
+    char log[2048] = {};
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        glDeleteProgram(program);
-        throw std::runtime_error(std::string("renderer: the ") + name + " shaders do not link: " + log);
+    for (const GLuint shader : {p.vertex, p.fragment}) {
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            throw std::runtime_error(std::string("renderer: the ") + p.name + " shader does not compile: " + log);
+        }
     }
-    return program;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("renderer: the ") + p.name + " shaders do not link: " + log);
+    }
+    Forget(p);
 }
 
 // Fills a stream buffer for this frame, growing it when needed.
@@ -106,29 +121,21 @@ struct GlRenderer::Programs {
     GLuint shapeVertices = 0, shapeIndices = 0, instances = 0;
     GLuint spriteCorners = 0, sprites = 0, lines = 0, uiCorners = 0, uiQuads = 0, skyCorners = 0;
     GLuint atlas = 0;
+    std::vector<PendingProgram> pending;  // until CheckPrograms
 };
 
-GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Programs>()) {
+GlRenderer::GlRenderer(Render::Font* font, bool checkLater) : font_(font), p_(std::make_unique<Programs>()) {
     Programs& p = *p_;
-    p.mesh = Link(Shaders::kMeshVertex, Shaders::kMeshFragment, "mesh");
-    p.meshBoth = Link(Shaders::WithDefine(Shaders::kMeshVertex, "BOTH_WINDINGS").c_str(),
-                      Shaders::WithDefine(Shaders::kMeshFragment, "BOTH_WINDINGS").c_str(), "mesh of both windings");
-    p.sprite = Link(Shaders::kSpriteVertex, Shaders::kSpriteFragment, "sprite");
-    p.line = Link(Shaders::kLineVertex, Shaders::kLineFragment, "line");
-    p.ui = Link(Shaders::kUiVertex, Shaders::kUiFragment, "interface");
-    p.sky = Link(Shaders::kSkyVertex, Shaders::kSkyFragment, "sky");
-    p.meshUniforms = MeshUniforms(p.mesh);
-    p.meshBothUniforms = MeshUniforms(p.meshBoth);
-    p.skyInverseViewProjection = glGetUniformLocation(p.sky, "uInverseViewProjection");
-    p.skyEye = glGetUniformLocation(p.sky, "uEye");
-    p.skyHaze = glGetUniformLocation(p.sky, "uHaze");
-    p.skyZenith = glGetUniformLocation(p.sky, "uZenith");
-    p.spriteViewProjection = glGetUniformLocation(p.sprite, "uViewProjection");
-    p.spriteRight = glGetUniformLocation(p.sprite, "uRight");
-    p.spriteUp = glGetUniformLocation(p.sprite, "uUp");
-    p.lineViewProjection = glGetUniformLocation(p.line, "uViewProjection");
-    p.uiScreen = glGetUniformLocation(p.ui, "uScreen");
-    p.uiAtlas = glGetUniformLocation(p.ui, "uAtlas");
+    const std::string meshBothVertex = Shaders::WithDefine(Shaders::kMeshVertex, "BOTH_WINDINGS");
+    const std::string meshBothFragment = Shaders::WithDefine(Shaders::kMeshFragment, "BOTH_WINDINGS");
+    p.pending = {Build(Shaders::kMeshVertex, Shaders::kMeshFragment, "mesh"),
+                 Build(meshBothVertex.c_str(), meshBothFragment.c_str(), "mesh of both windings"),
+                 Build(Shaders::kSpriteVertex, Shaders::kSpriteFragment, "sprite"),
+                 Build(Shaders::kLineVertex, Shaders::kLineFragment, "line"),
+                 Build(Shaders::kUiVertex, Shaders::kUiFragment, "interface"),
+                 Build(Shaders::kSkyVertex, Shaders::kSkyFragment, "sky")};
+    p.mesh = p.pending[0].program, p.meshBoth = p.pending[1].program, p.sprite = p.pending[2].program;
+    p.line = p.pending[3].program, p.ui = p.pending[4].program, p.sky = p.pending[5].program;
 
     GLuint buffers[9];
     glGenBuffers(9, buffers);
@@ -169,10 +176,38 @@ GlRenderer::GlRenderer(Render::Font* font) : font_(font), p_(std::make_unique<Pr
     const std::uint8_t blank = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+    if (!checkLater) CheckPrograms();
+}
+
+void GlRenderer::CheckPrograms() {
+    Programs& p = *p_;
+    if (p.pending.empty()) return;
+    try {
+        for (PendingProgram& program : p.pending) Check(program);
+    } catch (...) {
+        for (PendingProgram& program : p.pending) Forget(program);
+        p.pending.clear();
+        failed_ = true;
+        throw;
+    }
+    p.pending.clear();
+    p.meshUniforms = MeshUniforms(p.mesh);
+    p.meshBothUniforms = MeshUniforms(p.meshBoth);
+    p.skyInverseViewProjection = glGetUniformLocation(p.sky, "uInverseViewProjection");
+    p.skyEye = glGetUniformLocation(p.sky, "uEye");
+    p.skyHaze = glGetUniformLocation(p.sky, "uHaze");
+    p.skyZenith = glGetUniformLocation(p.sky, "uZenith");
+    p.spriteViewProjection = glGetUniformLocation(p.sprite, "uViewProjection");
+    p.spriteRight = glGetUniformLocation(p.sprite, "uRight");
+    p.spriteUp = glGetUniformLocation(p.sprite, "uUp");
+    p.lineViewProjection = glGetUniformLocation(p.line, "uViewProjection");
+    p.uiScreen = glGetUniformLocation(p.ui, "uScreen");
+    p.uiAtlas = glGetUniformLocation(p.ui, "uAtlas");
 }
 
 GlRenderer::~GlRenderer() {
     Programs& p = *p_;
+    for (PendingProgram& program : p.pending) Forget(program);
     glDeleteProgram(p.mesh);
     glDeleteProgram(p.meshBoth);
     glDeleteProgram(p.sprite);
@@ -226,6 +261,8 @@ void GlRenderer::UploadAtlas() {
 }
 
 void GlRenderer::Draw(const DrawList& list, int width, int height) {
+    if (failed_) throw std::runtime_error("renderer: its shaders failed");
+    CheckPrograms();
     Programs& p = *p_;
     // Shapes added since the last upload (the game may fill the library after the renderer was made).
     if (shapesGeneration_ != ShapeLibrary::Get().Generation()) UploadShapes();

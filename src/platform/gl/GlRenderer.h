@@ -27,11 +27,16 @@ struct RenderStats {
 class GlRenderer {
 public:
     // Throws std::runtime_error with the compiler's log when a shader fails.
-    explicit GlRenderer(Render::Font* font);
+    // With `checkLater`, the shaders are handed to the driver and not asked
+    // about until CheckPrograms or the first Draw: each question waits for its
+    // compiler, which a page can let work while it does something else.
+    explicit GlRenderer(Render::Font* font, bool checkLater = false);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    // Waits for the shaders' compilers (once); throws as the constructor does.
+    void CheckPrograms();
     // Draws into the framebuffer bound now, `width` by `height` pixels.
     void Draw(const Render::DrawList& list, int width, int height);
     // What the last Draw submitted.
@@ -53,6 +58,7 @@ private:
     std::vector<std::uint32_t> shapeFirstIndex_, shapeIndexCount_;
     std::uint32_t shapesGeneration_ = 0;  // the shape library's when they were uploaded
     std::uint32_t atlasVersion_ = ~0u;
+    bool failed_ = false;  // a shader failed: nothing can be drawn
     RenderStats stats_;
 };
 
