@@ -20,7 +20,9 @@ TEST(Interned, ManyStringsAcrossChunksKeepTheirTextAndCompareByText) {
         ASSERT_EQ(kept[static_cast<std::size_t>(i)].str(), text);
         ASSERT_TRUE(kept[static_cast<std::size_t>(i)] == Interned(text)) << text;
         ASSERT_TRUE(kept[static_cast<std::size_t>(i)] == text) << text;
-        if (i > 0) ASSERT_FALSE(kept[static_cast<std::size_t>(i)] == kept[static_cast<std::size_t>(i - 1)]) << text;
+        if (i > 0) {
+            ASSERT_FALSE(kept[static_cast<std::size_t>(i)] == kept[static_cast<std::size_t>(i - 1)]) << text;
+        }
     }
 }
 
