@@ -6,7 +6,7 @@
 // Use: as a std::vector of the same items (size, [], iteration, push_back,
 // emplace_back, erase, reserve, clear); it moves but does not copy
 // (std::vector<T>(list.begin(), list.end()) for a copy). Pointers into it stay
-// valid until it grows or shrinks. Items must fit in a pointer (a handle, a
+// valid until it grows or shrinks. Items must fit in 8 bytes (a handle, a
 // unique_ptr). Not here: what the items mean (SceneObject.h).
 #pragma once
 
@@ -22,7 +22,10 @@ namespace Platform {
 
 template <class T>
 class ShortList {
-    static_assert(sizeof(T) <= sizeof(void*) && alignof(T) <= alignof(void*), "an item must fit in a pointer");
+    static_assert(sizeof(T) <= 8 && alignof(T) <= 8, "an item must fit in 8 bytes");
+    // The first item's room: a pointer's, or the item's where that is larger
+    // (a handle where pointers are 4 bytes).
+    static constexpr std::size_t kRoom = sizeof(T) > sizeof(T*) ? sizeof(T) : sizeof(T*);
 
 public:
     using value_type = T;
@@ -132,7 +135,7 @@ private:
 
     union {
         T* heap_ = nullptr;  // capacity_ > 1
-        alignas(T) unsigned char inline_[sizeof(T*)];
+        alignas(T) unsigned char inline_[kRoom];
     };
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 1;  // 1: the item's room inside the list
