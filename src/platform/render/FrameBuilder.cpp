@@ -362,7 +362,7 @@ void FrameBuilder::InWalkOrder(const Scene& scene, std::vector<Item>& items) {
                 paths_.push_back(scene.Get(at).serial);
                 break;
             }
-            const std::vector<ObjectRef>& siblings = scene.Get(parent).children;
+            const auto& siblings = scene.Get(parent).children;
             paths_.push_back(
                 static_cast<std::uint64_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
             at = parent;

@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "platform/physics/Physics.h"
@@ -81,13 +82,16 @@ private:
 // Keeps a list of objects in storage order, so that a pass over it walks
 // memory forwards, at a bounded cost per entry: the `unsorted` entries at its
 // end (those added since) are merged in once they are an eighth of it.
-void KeepInStorageOrder(std::vector<ObjectRef>& list, std::size_t& unsorted) {
+template <class Item, class Less>
+void KeepInOrder(std::vector<Item>& list, std::size_t& unsorted, Less less) {
     if (unsorted == 0 || 8 * unsorted < list.size()) return;
-    const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
     const auto tail = list.end() - static_cast<std::ptrdiff_t>(unsorted);
-    std::sort(tail, list.end(), byIndex);
-    std::inplace_merge(list.begin(), tail, list.end(), byIndex);
+    std::sort(tail, list.end(), less);
+    std::inplace_merge(list.begin(), tail, list.end(), less);
     unsorted = 0;
+}
+void KeepInStorageOrder(std::vector<ObjectRef>& list, std::size_t& unsorted) {
+    KeepInOrder(list, unsorted, [](ObjectRef a, ObjectRef b) { return a.index < b.index; });
 }
 
 // The frame's steps as the profiler names them, in their order.
@@ -165,7 +169,8 @@ ObjectRef Engine::CloneTree(ObjectRef source, ObjectRef parent, std::map<std::ui
     to.behaviours.reserve(from.behaviours.size());
     for (const auto& b : from.behaviours) to.behaviours.push_back(b ? b->Clone() : nullptr);
 
-    const std::vector<ObjectRef> children = from.children;
+    const std::vector<ObjectRef> children(from.children.begin(), from.children.end());
+    to.children.reserve(children.size());
     for (ObjectRef child : children) CloneTree(child, copy, copies, created);
     return copy;
 }
@@ -195,7 +200,8 @@ std::vector<ObjectRef> Engine::InstantiateRoots(TemplateRef container) {
     std::map<std::uint32_t, ObjectRef> copies;
     std::vector<ObjectRef> created;
     std::vector<ObjectRef> roots;
-    const std::vector<ObjectRef> children = scene.Get(container.object).children;
+    const auto& held = scene.Get(container.object).children;
+    const std::vector<ObjectRef> children(held.begin(), held.end());
     for (ObjectRef child : children) roots.push_back(CloneTree(child, {}, copies, created));
     FinishCopies(copies, created);
     return roots;
@@ -459,6 +465,15 @@ void AdvanceEffect(ParticleEffect& effect, bool active, float dt) {
     effect.awake = active;
 }
 
+// Asks for the lines of an object that say whether it is live and where its
+// clocked parts' boxes are: everything before its position, which may
+// straddle two lines (the second is the position's own).
+void PrefetchObject(const SceneObject* o) {
+    if (!o) return;
+    __builtin_prefetch(o);
+    __builtin_prefetch(&o->localPosition);
+}
+
 }  // namespace
 
 void Engine::AdvanceClocks() {
@@ -478,7 +493,13 @@ void Engine::AdvanceClocks() {
     // Which effects to look at: the new, the announced, those below anything
     // switched or moved, and those awake. Each object's clocks are its own, so
     // the order changes nothing.
-    ++clockPass_;
+    // Pass numbers are 31 bits (a bit beside them holds the activity): when
+    // they run out, every mark of an earlier pass is wiped and they start over.
+    if (++clockPass_ == std::uint32_t{1} << 31) {
+        std::fill(effectLooked_.begin(), effectLooked_.end(), 0);
+        std::fill(activeLooked_.begin(), activeLooked_.end(), 0);
+        clockPass_ = 1;
+    }
     effectsToLook_.clear();
     const auto lookAt = [&](ObjectRef ref) {
         if (effectLooked_.size() <= ref.index) effectLooked_.resize(ref.index + 1);
@@ -489,14 +510,23 @@ void Engine::AdvanceClocks() {
     const std::size_t animatedBefore = animated_.size();
     for (ObjectRef ref : unclocked_) {
         if (!scene.Exists(ref)) continue;
-        if (scene.Get(ref).animator()) animated_.push_back(ref);
+        if (auto* slot = scene.Get(ref).animatorSlot()) {
+            slot->owner = ref;
+            slot->countedBy = this;
+            animated_.push_back(Clocked{ref, slot});
+        }
         if (scene.Get(ref).particles()) lookAt(ref);
     }
     unclocked_.clear();
     for (ObjectRef ref : announced_) {
         if (!scene.Exists(ref)) continue;
-        if (scene.Get(ref).animator() && std::find(animated_.begin(), animated_.end(), ref) == animated_.end())
-            animated_.push_back(ref);
+        if (auto* slot = scene.Get(ref).animatorSlot();
+            slot &&
+            std::none_of(animated_.begin(), animated_.end(), [&](const Clocked& c) { return c.object == ref; })) {
+            slot->owner = ref;
+            slot->countedBy = this;
+            animated_.push_back(Clocked{ref, slot});
+        }
         if (scene.Get(ref).particles()) lookAt(ref);
     }
     announced_.clear();
@@ -510,21 +540,28 @@ void Engine::AdvanceClocks() {
     for (ObjectRef ref : awakeEffects_) lookAt(ref);
 
     animatedUnsorted_ += animated_.size() - animatedBefore;
-    KeepInStorageOrder(animated_, animatedUnsorted_);
-    // The animated objects are asked for some objects ahead: they are far
-    // apart in memory, and waiting for each in turn was most of the pass.
-    constexpr std::size_t kAhead = 12;
+    KeepInOrder(animated_, animatedUnsorted_,
+                [](const Clocked& a, const Clocked& b) { return std::less<const void*>()(a.slot, b.slot); });
+    // The animators are read through their slots, which lie side by side in
+    // the order they were made, asked for some ahead; an object is reached
+    // only when its slot no longer names it (it went, or its animator was
+    // taken or replaced).
+    constexpr std::size_t kAhead = 16;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < animated_.size(); ++i) {
         if (i + kAhead < animated_.size())
-            if (const SceneObject* next = scene.Slot(animated_[i + kAhead].index)) {
-                __builtin_prefetch(next);
+            if (const auto* next = animated_[i + kAhead].slot) __builtin_prefetch(next);
+        Clocked c = animated_[i];
+        if (!c.slot || c.slot->owner != c.object || c.slot->countedBy != this) {
+            if (!scene.Exists(c.object)) continue;
+            c.slot = scene.Get(c.object).animatorSlot();
+            if (c.slot) {
+                c.slot->owner = c.object;
+                c.slot->countedBy = this;
             }
-        const ObjectRef ref = animated_[i];
-        if (!scene.Exists(ref)) continue;
-        if (Animator* animator = scene.Get(ref).animator())
-            if (!animator->state.empty()) animator->stateTime += dt;
-        animated_[kept++] = ref;
+        }
+        if (c.slot && !c.slot->part.state.empty()) c.slot->part.stateTime += dt;
+        animated_[kept++] = c;
     }
     animated_.resize(kept);
     animatedUnsorted_ = std::min(animatedUnsorted_, kept);
@@ -536,7 +573,7 @@ void Engine::AdvanceClocks() {
         bool active = true;
         for (ObjectRef at = ref; !at.IsNull();) {
             if (activeLooked_.size() <= at.index) activeLooked_.resize(at.index + 1, 0);
-            if (const std::uint64_t seen = activeLooked_[at.index]; seen >> 1 == clockPass_) {
+            if (const std::uint32_t seen = activeLooked_[at.index]; seen >> 1 == clockPass_) {
                 active = seen & 1;
                 break;
             }
@@ -548,17 +585,17 @@ void Engine::AdvanceClocks() {
             }
             at = o.parent;
         }
-        for (ObjectRef at : path_) activeLooked_[at.index] = clockPass_ << 1 | static_cast<std::uint64_t>(active);
+        for (ObjectRef at : path_) activeLooked_[at.index] = clockPass_ << 1 | static_cast<std::uint32_t>(active);
         return active;
     };
     // In storage order, the memory forwards; each effect's clock is its own.
     std::sort(effectsToLook_.begin(), effectsToLook_.end(), [](ObjectRef a, ObjectRef b) { return a.index < b.index; });
     awakeEffects_.clear();
     for (std::size_t i = 0; i < effectsToLook_.size(); ++i) {
-        if (i + kAhead < effectsToLook_.size())
-            if (const SceneObject* next = scene.Slot(effectsToLook_[i + kAhead].index)) {
-                __builtin_prefetch(next);
-            }
+        if (i + kAhead < effectsToLook_.size()) PrefetchObject(scene.Slot(effectsToLook_[i + kAhead].index));
+        if (i + kAhead / 2 < effectsToLook_.size())
+            if (const SceneObject* next = scene.Slot(effectsToLook_[i + kAhead / 2].index))
+                if (const ParticleEffect* box = next->particles()) __builtin_prefetch(box);
         const ObjectRef ref = effectsToLook_[i];
         if (!scene.Exists(ref) || !scene.Get(ref).particles()) continue;
         const bool active = activeInHierarchy(ref);

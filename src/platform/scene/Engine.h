@@ -271,7 +271,13 @@ private:
     // effect was active at its last look (an inactive one is looked at again
     // only when something above it, or it, is switched or moved); the objects
     // made, and those announced, since the last pass.
-    std::vector<ObjectRef> animated_;
+    // An animated object and its animator's slot, as last seen (the slot names
+    // its owner while that holds); kept in the slots' memory order.
+    struct Clocked {
+        ObjectRef object;
+        PooledBox<Animator>::Slot* slot;
+    };
+    std::vector<Clocked> animated_;
     std::vector<ObjectRef> awakeEffects_;
     std::vector<ObjectRef> unclocked_;
     std::vector<ObjectRef> announced_;
@@ -281,17 +287,17 @@ private:
     std::vector<ObjectRef> drawn_;
     std::vector<ObjectRef> drawnCameras_;
     std::size_t drawnUnsorted_ = 0;               // at the end of drawn_, added since it was put in storage order
-    std::size_t animatedUnsorted_ = 0;            // the same of animated_
+    std::size_t animatedUnsorted_ = 0;            // the same of animated_ (in slot order)
     std::vector<std::uint32_t> drawnGeneration_;  // of the object last looked at in each slot
     std::vector<std::uint8_t> drawnParts_;        // DrawnParts of it
     std::size_t freedSinceTidy_ = 0;
     void NoteDrawn(ObjectRef ref);
     std::vector<ObjectRef> effectsToLook_;     // scratch of the pass
     std::vector<ObjectRef> subtree_;           // scratch of the pass
-    std::vector<std::uint64_t> effectLooked_;  // by object index: the pass that last looked at it
-    std::vector<std::uint64_t> activeLooked_;  // by object index: that pass, shifted, and its activity then
+    std::vector<std::uint32_t> effectLooked_;  // by object index: the pass that last looked at it
+    std::vector<std::uint32_t> activeLooked_;  // by object index: that pass, shifted, and its activity then
     std::vector<ObjectRef> path_;              // scratch of the pass
-    std::uint64_t clockPass_ = 0;
+    std::uint32_t clockPass_ = 0;              // below 1 << 31
     std::vector<BehaviourRef> pendingStart_;
     std::vector<Delayed> delayed_;
     std::uint64_t delayedSequence_ = 0;

@@ -64,7 +64,8 @@ public:
     }
 
     // The slot an object lives in, live or not (null past the last): for asking
-    // memory for it some objects ahead of a pass, never for reading it.
+    // memory for it some objects ahead of a pass, and for its boxes' addresses
+    // to ask for those (a free slot's are null), never for reading it.
     const SceneObject* Slot(std::uint32_t index) const { return index < objects_.size() ? &objects_[index] : nullptr; }
 
     // Every live object (templates included) in creation order.

@@ -18,7 +18,9 @@
 #include "platform/Math.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Interned.h"
+#include "platform/scene/PooledBox.h"
 #include "platform/scene/SceneParts.h"
+#include "platform/scene/ShortList.h"
 
 namespace Platform {
 
@@ -50,8 +52,9 @@ struct SceneObject {
 
 private:
     // Beside the bookkeeping the clock pass checks first, so that one cache
-    // line gives it both: the parts with a clock, each in its own box.
-    std::unique_ptr<Animator> animator_;
+    // line gives it both: the parts with a clock, each in its own box (the
+    // animators' side by side, which the pass reads without the object).
+    PooledBox<Animator> animator_;
     std::unique_ptr<ParticleEffect> particles_;
 
 public:
@@ -64,13 +67,15 @@ public:
     // clock pass keeps a list of those that do): null when absent.
     Animator* animator() { return animator_.get(); }
     const Animator* animator() const { return animator_.get(); }
+    // The engine's: the animator's slot, which the clock pass reads (null when absent).
+    PooledBox<Animator>::Slot* animatorSlot() const { return animator_.slot(); }
     ParticleEffect* particles() { return particles_.get(); }
     const ParticleEffect* particles() const { return particles_.get(); }
     // The colour an assembly wears: boxed too (crowds and the fallen carry one).
     Tint* tint() { return tint_.get(); }
     const Tint* tint() const { return tint_.get(); }
 
-    std::vector<ObjectRef> children;  // ordered: child index is meaningful
+    ShortList<ObjectRef> children;  // ordered: child index is meaningful
     Interned name;
     Interned tag;
     Interned layer = DefaultLayer();
@@ -116,7 +121,7 @@ public:
     }
     // Every part of another object, copied (a template's, to its clone).
     void CopyPartsFrom(const SceneObject& from) {
-        animator_ = from.animator_ ? std::make_unique<Animator>(*from.animator_) : nullptr;
+        animator_ = from.animator_ ? PooledBox<Animator>::Make(*from.animator_) : PooledBox<Animator>{};
         particles_ = from.particles_ ? std::make_unique<ParticleEffect>(*from.particles_) : nullptr;
         tint_ = from.tint_ ? std::make_unique<Tint>(*from.tint_) : nullptr;
         mesh = from.mesh;
@@ -124,7 +129,7 @@ public:
     }
 
     // Slots are never reused within an object; removed behaviours leave a hole.
-    std::vector<std::unique_ptr<Behaviour>> behaviours;
+    ShortList<std::unique_ptr<Behaviour>> behaviours;
 
 private:
     std::unique_ptr<Tint> tint_;
@@ -151,7 +156,7 @@ private:
         return std::is_same_v<Part, MeshRenderer>;
     }
     template <class Part>
-    std::unique_ptr<Part>& Box() {
+    auto& Box() {
         if constexpr (std::is_same_v<Part, Animator>)
             return animator_;
         else if constexpr (std::is_same_v<Part, ParticleEffect>)
@@ -204,6 +209,8 @@ Part& SceneObject::Add(Part part) {
         auto& box = Box<Part>();
         if (box)
             *box = std::move(part);
+        else if constexpr (std::is_same_v<Part, Animator>)
+            box = PooledBox<Part>::Make(std::move(part));
         else
             box = std::make_unique<Part>(std::move(part));
         return *box;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,7 +16,9 @@ namespace {
 // animators and particle effects made alone, under others and as copies of a
 // template (a unit with hidden marks), switched on and off, moved under other
 // parents, destroyed, effects played and stopped, effects given to old
-// objects and announced.
+// objects and announced, animators taken away and given back unannounced
+// (their slot going to the next animator made). The two copies live side by
+// side, so their animators' slots mix.
 struct ClockWorld {
     explicit ClockWorld(Engine::ClockSearch search, std::uint64_t seed) : r(seed) {
         engine.clockSearch = search;
@@ -50,7 +53,7 @@ struct ClockWorld {
     void Change() {
         const ObjectRef o = Any();
         SceneObject& so = engine.scene.Get(o);
-        switch (r.Range(0, 8)) {
+        switch (r.Range(0, 10)) {
             case 0: Make(); break;
             case 1: engine.Destroy(o); break;
             case 2:
@@ -77,12 +80,29 @@ struct ClockWorld {
                 }
                 break;
             case 7: Frame(0); break;  // destruction, no time
+            case 8:
+                // Only from an object the clock pass has seen with it: one never
+                // seen with an animator must announce the one it is given.
+                if (so.animator() && std::find(passed.begin(), passed.end(), o) != passed.end()) {
+                    so.Remove<Animator>();
+                    taken.push_back(o);
+                    if (r.Range(0, 2) == 0) Make();  // may take the slot just freed
+                }
+                break;
+            case 9:
+                if (!taken.empty()) {
+                    const ObjectRef back = taken[static_cast<std::size_t>(r.Range(0, static_cast<int>(taken.size())))];
+                    if (engine.scene.Exists(back) && !engine.scene.Get(back).animator())
+                        engine.scene.Get(back).Add(Animator{}).Play("Back");
+                }
+                break;
         }
     }
 
     void Frame(float dt) {
         engine.Frame(dt);
         std::erase_if(objects, [&](ObjectRef o) { return !engine.scene.Exists(o); });
+        passed = objects;
         while (objects.size() < 10) Make();
     }
 
@@ -102,6 +122,8 @@ struct ClockWorld {
     Engine engine;
     TemplateRef unit;
     std::vector<ObjectRef> objects;
+    std::vector<ObjectRef> passed;  // the objects there were at the last frame's end
+    std::vector<ObjectRef> taken;   // objects that had an animator taken away
 };
 
 }  // namespace

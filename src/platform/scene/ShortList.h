@@ -1,0 +1,144 @@
+// A list for the few items a scene object holds (its children, its
+// behaviours): 16 bytes against a vector's 24, and the first item is kept
+// inside the list itself, so an object with one child or one behaviour makes
+// no heap node for it. Past one item it grows on the heap as a vector does.
+//
+// Use: as a std::vector of the same items (size, [], iteration, push_back,
+// emplace_back, erase, reserve, clear); it moves but does not copy
+// (std::vector<T>(list.begin(), list.end()) for a copy). Pointers into it stay
+// valid until it grows or shrinks. Items must fit in 8 bytes (a handle, a
+// unique_ptr). Not here: what the items mean (SceneObject.h).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace Platform {
+
+template <class T>
+class ShortList {
+    static_assert(sizeof(T) <= 8 && alignof(T) <= 8, "an item must fit in 8 bytes");
+    // The first item's room: a pointer's, or the item's where that is larger
+    // (a handle where pointers are 4 bytes).
+    static constexpr std::size_t kRoom = sizeof(T) > sizeof(T*) ? sizeof(T) : sizeof(T*);
+
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using iterator = T*;
+    using const_iterator = const T*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    ShortList() noexcept {}
+    ShortList(ShortList&& other) noexcept { Take(other); }
+    ShortList& operator=(ShortList&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    ShortList(const ShortList&) = delete;
+    ShortList& operator=(const ShortList&) = delete;
+    ~ShortList() { Release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
+
+    T* data() { return capacity_ == 1 ? Inline() : heap_; }
+    const T* data() const { return const_cast<ShortList*>(this)->data(); }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size_ - 1]; }
+    const T& back() const { return data()[size_ - 1]; }
+
+    iterator begin() { return data(); }
+    iterator end() { return data() + size_; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size_; }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    void reserve(std::size_t n) {
+        if (n > capacity_) Grow(n);
+    }
+    void push_back(const T& item) { emplace_back(item); }
+    void push_back(T&& item) { emplace_back(std::move(item)); }
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        if (size_ == capacity_) {
+            T item(std::forward<Args>(args)...);  // the argument may live in the list
+            Grow(std::size_t{capacity_} * 2);
+            return *::new (static_cast<void*>(data() + size_++)) T(std::move(item));
+        }
+        return *::new (static_cast<void*>(data() + size_++)) T(std::forward<Args>(args)...);
+    }
+    iterator erase(const_iterator first, const_iterator last) {
+        T* at = data() + (first - data());
+        T* stop = data() + (last - data());
+        T* kept = std::move(stop, end(), at);
+        std::destroy(kept, end());
+        size_ = static_cast<std::uint32_t>(kept - data());
+        return at;
+    }
+    iterator erase(const_iterator at) { return erase(at, at + 1); }
+    void clear() {
+        std::destroy(begin(), end());
+        size_ = 0;
+    }
+
+private:
+    T* Inline() { return std::launder(reinterpret_cast<T*>(inline_)); }
+
+    void Grow(std::size_t n) {
+        T* grown = static_cast<T*>(::operator new(n * sizeof(T)));
+        std::uninitialized_move(begin(), end(), grown);
+        std::destroy(begin(), end());
+        if (capacity_ > 1) ::operator delete(heap_);
+        heap_ = grown;
+        capacity_ = static_cast<std::uint32_t>(n);
+    }
+    void Release() {
+        clear();
+        if (capacity_ > 1) ::operator delete(heap_);
+        capacity_ = 1;
+    }
+    // Leaves the other empty, its first item's room inside it again.
+    void Take(ShortList& other) {
+        if (other.capacity_ > 1) {
+            heap_ = other.heap_;
+            capacity_ = other.capacity_;
+            size_ = other.size_;
+            other.capacity_ = 1;
+            other.size_ = 0;
+        } else {
+            capacity_ = 1;
+            size_ = 0;
+            if (other.size_ == 1) {
+                ::new (static_cast<void*>(Inline())) T(std::move(*other.Inline()));
+                size_ = 1;
+                other.clear();
+            }
+        }
+    }
+
+    union {
+        T* heap_ = nullptr;  // capacity_ > 1
+        alignas(T) unsigned char inline_[kRoom];
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 1;  // 1: the item's room inside the list
+};
+
+}  // namespace Platform
