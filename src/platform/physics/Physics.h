@@ -153,7 +153,7 @@ private:
 
     struct LayerMembers {
         std::string layer;
-        Interned interned;  // the same layer, compared with an object's by address
+        Interned interned;  // the same layer, compared with an object's as a number
         std::uint64_t frame = 0;
         std::uint64_t version = 0;
         std::vector<Tracked> members;  // by serial
