@@ -1,7 +1,21 @@
 // Put ahead of the programs run by Node (the headless runner, the benchmarks).
-// The C library's random device is made at start-up, and Node's global crypto
-// loads its whole web crypto module (about 4 ms) the first time it is looked
-// at; nothing in a match reads the device, so it is reached only if read.
-var crypto = {
-  getRandomValues: (array) => require('crypto').getRandomValues(array),
-};
+// The C library's random device (std::random_device, which names the settings
+// file's temporary copy) reads Node's global crypto, whose first use loads the
+// whole crypto module: about 5 ms of every run. The system's own source of
+// random bytes gives the same, read through the file functions Node has loaded
+// already; where there is none, the crypto module is loaded after all.
+var crypto = (() => {
+  let device = null;
+  return {
+    getRandomValues: (array) => {
+      const fs = require('fs');
+      try {
+        if (device === null) device = fs.openSync('/dev/urandom', 'r');
+        fs.readSync(device, array);
+      } catch (e) {
+        require('crypto').getRandomValues(array);
+      }
+      return array;
+    },
+  };
+})();
