@@ -21,10 +21,11 @@
 
 #ifdef __EMSCRIPTEN__
 // Under Node every standard stream reads as a terminal to the C library, even
-// a pipe; Node itself knows.
+// a pipe; Node itself knows. (Asked of the descriptor: making process.stderr's
+// stream to ask it took about 3 ms of every run.)
 // clang-format off
 EM_JS(int, throng_stderr_is_terminal, (), {
-    return typeof process !== "undefined" && process.stderr && process.stderr.isTTY ? 1 : 0;
+    return typeof process !== "undefined" && require("tty").isatty(2) ? 1 : 0;
 });
 // clang-format on
 #endif

@@ -19,3 +19,17 @@ var crypto = (() => {
     },
   };
 })();
+
+// Finding a file's real path asks for every part of the path whether it is a
+// link, and Node answers each part that is not with an exception, built with
+// its stack: about 400 of them, 5 ms, to load the data. Asked of the file's
+// kind first, the answer for a plain file or folder is the same error code.
+Module['preRun'] = [].concat(Module['preRun'] || [], () => {
+  const fs = require('fs');
+  const readlink = FS.readlink;
+  FS.readlink = (path) => {
+    const stat = fs.lstatSync(path, {throwIfNoEntry: false});
+    if (stat && !stat.isSymbolicLink()) throw new FS.ErrnoError(ERRNO_CODES.EINVAL);
+    return readlink(path);
+  };
+});
