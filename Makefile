@@ -68,7 +68,7 @@ web: web-deps
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
 	@./scripts/web-size build/web
 
-# The headless runner built to WebAssembly, one file run by Node:
+# The headless runner built to WebAssembly (a .js and its .wasm), run by Node:
 #   node build/web-cmake/throng-headless.js --headless --autoplay --seed 1
 # plays the match the desktop program plays, to the same stateHash.
 headless-web: web-deps

@@ -21,10 +21,11 @@
 
 #ifdef __EMSCRIPTEN__
 // Under Node every standard stream reads as a terminal to the C library, even
-// a pipe; Node itself knows.
+// a pipe; Node itself knows. (Asked of the descriptor: making process.stderr's
+// stream to ask it took about 3 ms of every run.)
 // clang-format off
 EM_JS(int, throng_stderr_is_terminal, (), {
-    return typeof process !== "undefined" && process.stderr && process.stderr.isTTY ? 1 : 0;
+    return typeof process !== "undefined" && require("tty").isatty(2) ? 1 : 0;
 });
 // clang-format on
 #endif
@@ -104,6 +105,22 @@ bool PlayFrame(Host& host, float dt, double started, Progress& bar, MatchMeter& 
 // function that has a single caller, whatever the compiler was told.
 bool (*volatile const playFrame)(Host&, float, double, Progress&, MatchMeter&, BehaviourRef&, EcsWorld*&) = PlayFrame;
 
+// The match's frames until it ends or the run's frames or time are used up.
+// A loop of its own, apart from the run's set-up and summary: an engine that
+// optimises what runs long would otherwise spend a background thread's time
+// (57 ms of it under Node) optimising the whole of PlayHeadless, which is
+// never called again, while the frames' own functions wait for that thread.
+void PlayMatch(Host& host, const Options& options, double deadline, double started, Progress& bar, MatchMeter& meter,
+               BehaviourRef& controller, EcsWorld*& world) {
+    const Engine& engine = host.engine();
+    const bool byFrames = options.frames.has_value();
+    while ((!byFrames || host.Frames() < *options.frames) && (byFrames || engine.time.time + 1e-9 < deadline))
+        if (!playFrame(host, options.dt, started, bar, meter, controller, world)) break;
+}
+
+void (*volatile const playMatch)(Host&, const Options&, double, double, Progress&, MatchMeter&, BehaviourRef&,
+                                 EcsWorld*&) = PlayMatch;
+
 // One level of a run, as the player lived it.
 struct LevelRun {
     int storedLevel = 0;  // "CurrentLevel" when the level was started
@@ -169,8 +186,7 @@ int PlayHeadless(const Options& options, std::ostream& out, std::ostream& progre
         EcsWorld* world = nullptr;
         controller = {};
         meter = MatchMeter{};
-        while (frameBudgetLeft() && (byFrames || engine.time.time + 1e-9 < deadline))
-            if (!playFrame(host, options.dt, started, bar, meter, controller, world)) break;
+        playMatch(host, options, deadline, started, bar, meter, controller, world);
         run.result = MatchResult(engine, world);
         run.kills = PlayerKills(world);
         run.gameSeconds = engine.time.time - started;
