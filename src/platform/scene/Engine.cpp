@@ -1,7 +1,6 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/physics/Physics.h"
 #include "platform/ui/CanvasItems.h"

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextOut.h"
+
 namespace Platform {
 
 class Interned {
@@ -38,6 +40,8 @@ public:
     friend std::string operator+(const Interned& a, std::string_view b) { return *a.s_ + std::string(b); }
     friend std::string operator+(std::string_view a, const Interned& b) { return std::string(a) + *b.s_; }
     friend std::ostream& operator<<(std::ostream& out, const Interned& s) { return out << *s.s_; }
+    friend TextOut& operator<<(TextOut& out, const Interned& s) { return out << *s.s_; }
+    friend TextOut& operator<<(TextOut&& out, const Interned& s) { return out << *s.s_; }
 
 private:
     static const std::string& Empty();
