@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ostream>
 
 #include "platform/BuiltForSize.h"
 
@@ -332,10 +331,10 @@ Vec2 AutoplayBot::Plan(const MatchView& view, double time) {
     }
     if (trace) {
         static const char* const kAims[] = {"roam", "recruit", "pickup", "carrier", "attack"};
-        *trace << "t=" << time << " at (" << p.x << ", " << p.y << ") units " << me.units << " goes for "
-               << (goal ? kAims[static_cast<int>(goal->aim)] : "nothing");
-        if (goal) *trace << " at (" << goal->point.x << ", " << goal->point.z << ")";
-        *trace << " threats " << threats.size() << " heading (" << best.x << ", " << best.y << ")\n";
+        trace << "t=" << time << " at (" << p.x << ", " << p.y << ") units " << me.units << " goes for "
+              << (goal ? kAims[static_cast<int>(goal->aim)] : "nothing");
+        if (goal) trace << " at (" << goal->point.x << ", " << goal->point.z << ")";
+        trace << " threats " << threats.size() << " heading (" << best.x << ", " << best.y << ")\n";
     }
     // A thumb is not exact.
     return Rotated(best, random_.Range(-kAimNoise, kAimNoise));

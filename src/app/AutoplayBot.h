@@ -8,12 +8,12 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 
 #include "app/MatchView.h"
 #include "platform/PointerInput.h"
 #include "platform/Random.h"
+#include "platform/TextOut.h"
 #include "platform/scene/Engine.h"
 
 namespace App {
@@ -31,8 +31,8 @@ public:
 
     Platform::PointerState Sample(double time) override;
 
-    // When set, one line per look: what the bot went for and how it steered.
-    std::ostream* trace = nullptr;
+    // When set (bot.trace = std::cerr), one line per look: what the bot went for and how it steered.
+    Platform::TextOut trace;
 
 private:
     enum class Aim { Roam, Recruit, Pickup, Carrier, Attack };

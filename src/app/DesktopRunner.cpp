@@ -50,7 +50,7 @@ int RunDesktop(const Options& options, std::ostream& err) {
     try {
         GlfwWindow window(WindowDesc{.width = options.width > 0 ? options.width : 450,
                                      .height = options.height > 0 ? options.height : 800});
-        const auto font = [&](std::ostream& e) { return CheckFont(options.dataDir, e); };
+        const auto font = [&](Platform::TextOut e) { return CheckFont(options.dataDir, e); };
         if (const int code = host.Init({.source = "desktop",
                                         .dataDir = options.dataDir,
                                         .seed = options.seed,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <ostream>
 #include <stdexcept>
 
 #include "content/DataFile.h"
@@ -108,7 +107,7 @@ void GameView::Follow(Engine& engine) {
 
 THRONG_BUILT_FOR_SIZE_BEGIN
 
-bool CheckFont(const std::string& dataDir, std::ostream& err) {
+bool CheckFont(const std::string& dataDir, TextOut err) {
     std::string error;
     // Held to the rules of every data file: a regular file inside the data directory, of bounded size.
     if (!Content::ReadDataFile(dataDir, kFontFile, Content::kMaxFontFileBytes, error)) {

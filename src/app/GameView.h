@@ -2,7 +2,6 @@
 // frame builder and the renderer, and the fit of the interface to the size.
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/TextPanel.h"
 #include "platform/scene/Engine.h"
+#include "platform/TextOut.h"
 
 namespace App {
 
@@ -79,6 +79,6 @@ private:
 
 // Whether the bundled font can be read, saying why not on `err`: bad data, to
 // be told before any window opens.
-bool CheckFont(const std::string& dataDir, std::ostream& err);
+bool CheckFont(const std::string& dataDir, Platform::TextOut err);
 
 }  // namespace App

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ostream>
-#include <sstream>
 
 #include "app/CrashReport.h"
 #include "app/MatchState.h"
@@ -34,13 +32,13 @@ THRONG_BUILT_FOR_SIZE_BEGIN
 Host::Host() = default;
 Host::~Host() = default;
 
-int Host::Init(const HostOptions& options, std::ostream& err) {
+int Host::Init(const HostOptions& options, TextOut err) {
     if (const int code = BeginInit(options, err)) return code;
     for (;;)
         if (const std::optional<int> code = ContinueInit(err)) return *code;
 }
 
-int Host::BeginInit(const HostOptions& options, std::ostream& err) {
+int Host::BeginInit(const HostOptions& options, TextOut err) {
     options_ = options;
     ISettingsStore* stored = options.settings;
     if (!stored && options.settingsFile) {
@@ -86,7 +84,7 @@ int Host::BeginInit(const HostOptions& options, std::ostream& err) {
     return 0;
 }
 
-std::optional<int> Host::ContinueInit(std::ostream& err) {
+std::optional<int> Host::ContinueInit(TextOut err) {
     if (!loading_) return 2;  // no BeginInit, or it failed
     if (loading_->loader->Step()) return std::nullopt;
     const bool ok = loading_->loader->Ok();
@@ -101,7 +99,7 @@ float Host::InitProgress() const {
     return static_cast<float>(loader.StepsDone()) / static_cast<float>(std::max<std::size_t>(1, loader.StepsKnown()));
 }
 
-int Host::FinishInit(std::ostream& err) {
+int Host::FinishInit(TextOut err) {
     const HostOptions& options = options_;
     if (options.check && !options.check(err)) return 2;
     Content::RegisterScenes(*engine_, data_);
@@ -138,14 +136,15 @@ void Host::StartSound() {
     AudioDeviceDesc desc;
     desc.device = options_.audioDevice;
     device_ = AudioDevice::Open(mixer_, desc, &why);
-    std::ostringstream line;
+    std::string text;
+    TextOut line(text);
     line << "throng: sound: " << data_.sounds.sounds.size() << " sounds and " << data_.sounds.music.size()
          << " music loops made in " << static_cast<int>(ms + 0.5) << " ms; ";
     if (device_)
         line << "playing on " << device_->Name();
     else
         line << why << ", so no sound: the game plays on in silence";
-    engine_->log().Write(line.str());
+    engine_->log().Write(text);
 }
 
 void Host::MakeSounds() {
@@ -203,13 +202,12 @@ bool Host::ReloadData(std::vector<std::string>& errors) {
         MakeSounds();
     }
     engine_->LoadSceneNow(Content::kMenuScene);
-    std::ostringstream unused;
-    if (inGame && !EnterScene("game", unused)) errors.push_back(unused.str());
+    if (std::string why; inGame && !EnterScene("game", why)) errors.push_back(why);
     engine_->log().Write("throng: the data in " + options_.dataDir + " was read again");
     return errors.empty();
 }
 
-bool Host::EnterScene(const std::string& scene, std::ostream& err) {
+bool Host::EnterScene(const std::string& scene, TextOut err) {
     const std::string control(EntryControl(scene));
     if (control.empty()) return true;
     // The menu starts in its first frame; then the control is tapped, as a player would.
@@ -252,7 +250,7 @@ bool Host::Tick(const FrameInput& input) {
 
 THRONG_BUILT_FOR_SIZE_BEGIN
 
-int Host::Shutdown(std::ostream& err) {
+int Host::Shutdown(TextOut err) {
     if (!engine_ || !options_.record) return 0;
     recorder_.End(StateHash(*engine_));
     return SaveRecording(options_.recordPath, recorder_, err) ? 0 : 1;
@@ -298,7 +296,7 @@ void Host::Edit(const TextEdit& edit) {
 
 THRONG_BUILT_FOR_SIZE_BEGIN
 
-bool SettingsFileUsable(const std::string& settingsFile, std::ostream& err) {
+bool SettingsFileUsable(const std::string& settingsFile, TextOut err) {
     const std::string refusal = JsonSettingsStore::RefusePath(ResolveSettingsPath(settingsFile));
     if (refusal.empty()) return true;
     err << "throng: " << refusal << "\n";
@@ -311,14 +309,14 @@ bool ReadData(Engine& engine, const std::string& dataDir, Content::GameData& dat
     return Content::LoadGameData(engine, registry, dataDir, data, errors);
 }
 
-bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err) {
+bool LoadData(Engine& engine, const std::string& dataDir, Content::GameData& data, TextOut err) {
     Content::DataErrors errors;
     if (ReadData(engine, dataDir, data, errors)) return true;
     ReportDataErrors(errors, err);
     return false;
 }
 
-void ReportDataErrors(const Content::DataErrors& errors, std::ostream& err) {
+void ReportDataErrors(const Content::DataErrors& errors, TextOut err) {
     for (const auto& e : errors) err << e.ToString() << "\n";
     err << "throng: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
         << " in the authored data; nothing was started\n";

@@ -25,7 +25,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +41,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/PointerInput.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextOut.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Picking.h"
 
@@ -98,8 +98,8 @@ struct HostOptions {
     float recordDt = 1.0f / 60.0f;  // the frame time most frames take
 
     // After the data loaded and before anything starts: what else the adapter
-    // needs (a window's font); false, having said why on the stream, stops with 2.
-    std::function<bool(std::ostream&)> check;
+    // needs (a window's font); false, having said why on err, stops with 2.
+    std::function<bool(Platform::TextOut)> check;
 };
 
 // A change to the focused text field, as a keyboard makes it.
@@ -126,22 +126,22 @@ public:
     // (a settings path no file can be kept at, a bad --drag script, bad
     // authored data with every error listed, a failed check). `err` also takes
     // the settings file's later complaints, so it must outlive the host.
-    int Init(const HostOptions& options, std::ostream& err);
+    int Init(const HostOptions& options, Platform::TextOut err);
     // Init in steps, for a front end that must not hold the screen for long
     // (a page shows its loading screen in between): BeginInit does all that
     // comes before the data (0, or 2 said on `err`), then each ContinueInit
     // reads one part of the data (a file, a check across files): nothing while
     // more is to come, then what Init returns, having built the menu. Init is
     // the two run to the end.
-    int BeginInit(const HostOptions& options, std::ostream& err);
-    std::optional<int> ContinueInit(std::ostream& err);
+    int BeginInit(const HostOptions& options, Platform::TextOut err);
+    std::optional<int> ContinueInit(Platform::TextOut err);
     // Of the data's steps known so far, the share done: 0 to 1.
     float InitProgress() const;
 
     // The menu's first frame and a tap on the control that leads to `scene`
     // (see EntryControl), as a player reaches it; nothing for the menu. False,
     // saying so on `err`, when the menu shows no such control.
-    bool EnterScene(const std::string& scene, std::ostream& err);
+    bool EnterScene(const std::string& scene, Platform::TextOut err);
 
     // One engine frame of `dt` seconds, with what the adapter gathered; false,
     // running nothing, while the game is not visible.
@@ -178,7 +178,7 @@ public:
 
     // Ends the recording at the state reached and writes it when asked to.
     // Returns 0, or 1 when it cannot be written (said on `err`).
-    int Shutdown(std::ostream& err);
+    int Shutdown(Platform::TextOut err);
 
     // What a player does between frames, recorded as they happen.
     Platform::ObjectRef TapAt(Platform::Vec2 pixel);  // the tap at a screen pixel
@@ -202,8 +202,8 @@ public:
 private:
     void Step(float dt);
     void ApplyMute();
-    void MakeSounds();                  // every effect and loop of the data into the mixer
-    int FinishInit(std::ostream& err);  // after the data: the scenes, the recording, the sound and the menu
+    void MakeSounds();                      // every effect and loop of the data into the mixer
+    int FinishInit(Platform::TextOut err);  // after the data: the scenes, the recording, the sound and the menu
 
     HostOptions options_;
     std::unique_ptr<Platform::JsonSettingsStore> file_;
@@ -236,16 +236,16 @@ private:
 // Whether a settings file can be kept at `settingsFile` (resolved as
 // ResolveSettingsPath does), saying why not on `err`: a window checks it
 // before it opens, Init again.
-bool SettingsFileUsable(const std::string& settingsFile, std::ostream& err);
+bool SettingsFileUsable(const std::string& settingsFile, Platform::TextOut err);
 
 // Loads the authored data with the game's behaviours into the engine; false,
 // with every problem in `errors`, when it cannot.
 bool ReadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data,
               Content::DataErrors& errors);
 // ReadData, listing every error on `err` with a count.
-bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data, std::ostream& err);
+bool LoadData(Platform::Engine& engine, const std::string& dataDir, Content::GameData& data, Platform::TextOut err);
 // Lists the errors of the authored data on `err`, with their count.
-void ReportDataErrors(const Content::DataErrors& errors, std::ostream& err);
+void ReportDataErrors(const Content::DataErrors& errors, Platform::TextOut err);
 
 // The menu control a player taps to reach `scene` from the main screen:
 // "OpenShop" for "shop", "OpenSettings" for "settings", "StartLevel" for

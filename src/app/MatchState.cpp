@@ -1,7 +1,6 @@
 #include "app/MatchState.h"
 
-#include <iomanip>
-#include <sstream>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +19,9 @@ using namespace Platform;
 namespace {
 
 std::string Hex(std::uint64_t v) {
-    std::ostringstream s;
-    s << std::hex << std::setw(16) << std::setfill('0') << v;
-    return s.str();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(v));
+    return hex;
 }
 
 EcsWorld* GameWorld(Engine& engine) {

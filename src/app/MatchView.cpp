@@ -1,13 +1,13 @@
 #include "app/MatchView.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "game/behaviours/ChangeUnitTypeController.h"
 #include "game/components/Records.h"
 #include "game/frame/ECSGameController.h"
 #include "game/systems/movement/CrowdHeading.h"
 #include "platform/BuiltForSize.h"
+#include "platform/TextOut.h"
 
 namespace App {
 
@@ -147,10 +147,11 @@ MatchView ReadMatch(Engine& engine, EcsWorld& world, bool withPickups) {
 std::string DescribeMatch(Engine& engine, EcsWorld* world) {
     if (!world) return "no game";
     const MatchView view = ReadMatch(engine, *world, false);
-    std::ostringstream s;
+    std::string text;
+    TextOut s(text);
     s << "player " << (view.player ? view.player->units : 0) << " units, rivals " << view.rivals.size() << ", kills "
       << view.kills;
-    return s.str();
+    return text;
 }
 
 }  // namespace App

@@ -236,7 +236,7 @@ nlohmann::json SettingsObject(const JsonObjectSettings& store) {
     return value.is_object() ? value : nlohmann::json::object();
 }
 
-bool SaveRecording(const std::string& path, const MatchRecorder& recorder, std::ostream& err) {
+bool SaveRecording(const std::string& path, const MatchRecorder& recorder, TextOut err) {
     if (path.empty()) return true;
     if (recorder.Full())
         err << "throng: --record: the match outgrew " << (kMaxReplayBytes >> 20)

@@ -31,6 +31,7 @@
 #include "app/Version.h"
 #include "platform/PointerInput.h"
 #include "platform/JsonSettingsStore.h"
+#include "platform/TextOut.h"
 
 namespace App {
 
@@ -154,6 +155,6 @@ int RunReplay(const Options& options, std::ostream& out, std::ostream& err);
 
 // Writes the recording to `path` (--record) unless it is empty; false (said
 // on `err`) when it cannot be written.
-bool SaveRecording(const std::string& path, const MatchRecorder& recorder, std::ostream& err);
+bool SaveRecording(const std::string& path, const MatchRecorder& recorder, Platform::TextOut err);
 
 }  // namespace App

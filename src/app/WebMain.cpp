@@ -15,8 +15,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <emscripten.h>
@@ -105,10 +105,10 @@ struct WebGame {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     Stage stage = Stage::Context;
     App::HostOptions options;
-    std::ostringstream err;  // what Init says; it also takes the settings' later complaints
-    bool loaded = false;     // the host's data and menu are ready
-    int shownPercent = -1;   // on the loading screen
-    int warmed = 0;          // parts of the first picture drawn behind it (GameView::Warm)
+    std::string err;        // what Init says; it also takes the settings' later complaints
+    bool loaded = false;    // the host's data and menu are ready
+    int shownPercent = -1;  // on the loading screen
+    int warmed = 0;         // parts of the first picture drawn behind it (GameView::Warm)
 };
 
 WebGame* game = nullptr;
@@ -119,9 +119,12 @@ std::uint64_t SeedFromPage() {
     return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9E3779B97F4A7C15ull;
 }
 
-void ConsoleLines(Browser::ConsoleLevel level, const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) Browser::ConsoleWrite(level, line);
+void ConsoleLines(Browser::ConsoleLevel level, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        Browser::ConsoleWrite(level, std::string(text.substr(0, end)));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
 }
 
 // Keeps the page's keyboard input on while a text field of the game is focused.
@@ -331,14 +334,14 @@ void Turn() {
             game->stage = Stage::Init;
             return;
         case Stage::Init:
-            if (game->host.BeginInit(game->options, game->err) != 0) return GiveUp(game->err.str());
+            if (game->host.BeginInit(game->options, game->err) != 0) return GiveUp(game->err);
             game->stage = Stage::Loading;
             ShowProgress(0);
             return;
         case Stage::Loading:
             while (!game->loaded && timeLeft())
                 if (const std::optional<int> code = game->host.ContinueInit(game->err)) {
-                    if (*code != 0) return GiveUp(game->err.str());
+                    if (*code != 0) return GiveUp(game->err);
                     game->loaded = true;
                 }
             // The glyphs every label draws on, in what is left of the turn.

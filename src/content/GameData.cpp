@@ -4,13 +4,12 @@
 #include <cmath>
 #include <deque>
 #include <functional>
-#include <iomanip>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -873,9 +872,9 @@ std::string Describe(Srgb8 c) {
 std::string Whole(double v) { return std::to_string(std::lround(v)); }
 
 std::string Fixed2(double v) {
-    std::ostringstream out;
-    out << std::fixed << std::setprecision(2) << v;
-    return out.str();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
 }
 
 // What the arena floor of a ground shape mostly looks like: the area-weighted

@@ -1,8 +1,7 @@
 #include "platform/Analytics.h"
 
+#include <cstdio>
 #include <ctime>
-#include <iomanip>
-#include <sstream>
 
 #include "platform/AnalyticsEvent.h"
 #include "platform/Files.h"
@@ -36,9 +35,10 @@ std::string FormatUtcTime(std::chrono::system_clock::time_point time) {
     const std::time_t whole = static_cast<std::time_t>(seconds.count());
     std::tm utc{};
     gmtime_r(&whole, &utc);
-    std::ostringstream out;
-    out << std::put_time(&utc, "%Y-%m-%dT%H:%M:%S") << '.' << std::setw(3) << std::setfill('0') << millis << 'Z';
-    return out.str();
+    char text[64];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis));
+    return text;
 }
 
 IAnalytics::~IAnalytics() = default;
@@ -59,7 +59,7 @@ void RecordingAnalytics::GameFinished(bool levelComplete, double score, const st
     if (forward_) forward_->GameFinished(levelComplete, score, levelText);
 }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path path, std::ostream& diagnostics, Clock clock)
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path path, TextOut diagnostics, Clock clock)
     : path_(std::move(path)), diagnostics_(diagnostics), clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
 }

@@ -11,9 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
+
+#include "platform/TextOut.h"
 
 namespace Platform {
 
@@ -49,7 +50,7 @@ class JsonLinesAnalytics : public IAnalytics {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    explicit JsonLinesAnalytics(std::filesystem::path path, std::ostream& diagnostics = std::cerr,
+    explicit JsonLinesAnalytics(std::filesystem::path path, TextOut diagnostics = stderr,
                                 Clock clock = {});  // empty: the system clock
     JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
@@ -61,7 +62,7 @@ private:
     void Append(const AnalyticsEvent& event);
 
     std::filesystem::path path_;
-    std::ostream& diagnostics_;
+    TextOut diagnostics_;
     Clock clock_;
     bool reportedFailure_ = false;
 };

@@ -146,7 +146,7 @@ std::string JsonObjectSettings::DescribeDuplicates(const std::vector<std::string
     return line + (duplicates.size() == 1 ? " is" : " are") + " given more than once; the last value is used";
 }
 
-JsonSettingsStore::JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics)
+JsonSettingsStore::JsonSettingsStore(std::filesystem::path path, TextOut diagnostics)
     : path_(std::move(path)), diagnostics_(diagnostics) {
     Load();
 }

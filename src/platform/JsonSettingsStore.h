@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/SettingsStore.h"
+#include "platform/TextOut.h"
 
 namespace Platform {
 
@@ -77,7 +77,7 @@ protected:
 // in-memory value kept: losing a setting must never stop the game.
 class JsonSettingsStore : public JsonObjectSettings {
 public:
-    explicit JsonSettingsStore(std::filesystem::path path, std::ostream& diagnostics = std::cerr);
+    explicit JsonSettingsStore(std::filesystem::path path, TextOut diagnostics = stderr);
     JsonSettingsStore(const JsonSettingsStore&) = delete;
     JsonSettingsStore& operator=(const JsonSettingsStore&) = delete;
 
@@ -96,7 +96,7 @@ private:
     void Load();
 
     std::filesystem::path path_;
-    std::ostream& diagnostics_;
+    TextOut diagnostics_;
     bool lastSaveFailed_ = false;  // so a full disk is reported once, not on every change
     bool refused_ = false;         // not a file at path: nothing is ever written there
 };

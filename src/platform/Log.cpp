@@ -1,14 +1,16 @@
 #include "platform/Log.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace Platform {
 
 ILog::~ILog() = default;
 
 void StderrLog::Write(const std::string& line) {
-    // One insertion so a line is not split by anything else writing to stderr.
-    std::cerr << (line + '\n') << std::flush;
+    // One write so a line is not split by anything else writing to stderr.
+    const std::string whole = line + '\n';
+    std::fwrite(whole.data(), 1, whole.size(), stderr);
+    std::fflush(stderr);
 }
 
 void RecordingLog::Write(const std::string& line) {

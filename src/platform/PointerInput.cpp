@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/TextOut.h"
 
 namespace Platform {
 namespace {
@@ -42,10 +43,9 @@ std::optional<double> ParseNumber(std::string_view text, const char* what, doubl
         return std::nullopt;
     }
     if (value < min || value > max) {
-        std::ostringstream message;
-        message << what << " '" << text << "' is out of range (" << static_cast<long long>(min) << " to "
-                << static_cast<long long>(max) << ")";
-        *reason = message.str();
+        reason->clear();
+        TextOut(*reason) << what << " '" << text << "' is out of range (" << static_cast<long long>(min) << " to "
+                         << static_cast<long long>(max) << ")";
         return std::nullopt;
     }
     return value == 0 ? 0.0 : value;  // no -0
@@ -62,10 +62,10 @@ IPointerSource::~IPointerSource() = default;
 ScriptedPointer::ScriptedPointer(std::vector<Step> steps) : steps_(std::move(steps)) {
     for (std::size_t i = 1; i < steps_.size(); ++i) {
         if (steps_[i].time < steps_[i - 1].time) {
-            std::ostringstream message;
-            message << "ScriptedPointer: step " << i + 1 << " at time " << steps_[i].time << " comes before step " << i
-                    << " at time " << steps_[i - 1].time;
-            throw std::invalid_argument(message.str());
+            std::string message;
+            TextOut(message) << "ScriptedPointer: step " << i + 1 << " at time " << steps_[i].time
+                             << " comes before step " << i << " at time " << steps_[i - 1].time;
+            throw std::invalid_argument(message);
         }
     }
 }
@@ -76,9 +76,8 @@ std::optional<ScriptedPointer> ScriptedPointer::Parse(std::string_view text, std
     std::string_view stepText;
     const auto fail = [&](const std::string& reason) {
         if (error) {
-            std::ostringstream message;
-            message << "pointer script step " << index << " '" << stepText << "': " << reason;
-            *error = message.str();
+            error->clear();
+            TextOut(*error) << "pointer script step " << index << " '" << stepText << "': " << reason;
         }
         return std::nullopt;
     };
@@ -105,9 +104,9 @@ std::optional<ScriptedPointer> ScriptedPointer::Parse(std::string_view text, std
             const std::optional<double> time = ParseNumber(stepText.substr(0, colon), "time", 0, kMaxTime, &reason);
             if (!time) return fail(reason);
             if (!steps.empty() && *time < steps.back().time) {
-                std::ostringstream message;
-                message << "time " << *time << " is before the previous step's " << steps.back().time;
-                return fail(message.str());
+                std::string message;
+                TextOut(message) << "time " << *time << " is before the previous step's " << steps.back().time;
+                return fail(message);
             }
 
             const std::string_view where = Trim(stepText.substr(colon + 1));

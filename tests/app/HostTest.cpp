@@ -257,7 +257,7 @@ TEST_F(HostTest, WhatCannotStartIsRefusedWithExitTwoAndItsReason) {
          "not a file settings can be kept in"},
         {"a check of the adapter's",
          [](App::HostOptions& o) {
-             o.check = [](std::ostream& e) {
+             o.check = [](Platform::TextOut e) {
                  e << "throng: no font\n";
                  return false;
              };

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <sstream>
 #include <string_view>
+
+#include "platform/TextOut.h"
 
 namespace Platform {
 
@@ -50,9 +51,9 @@ bool Entity::IsAlive() const {
 }
 
 std::string Entity::ToString() const {
-    std::ostringstream s;
-    s << "entity " << index << ":" << generation << " of world " << world;
-    return s.str();
+    std::string s;
+    TextOut(s) << "entity " << index << ":" << generation << " of world " << world;
+    return s;
 }
 
 EcsWorld::EcsWorld() : pools_(kMaxRecordTypes), filtersByType_(kMaxRecordTypes) {
@@ -188,11 +189,12 @@ void EcsWorld::Hash(StateHasher& h) const {
 }
 
 void EcsWorld::ThrowDead(const Entity& e, const char* operation) const {
-    std::ostringstream s;
-    s << "EcsWorld::" << operation << ": " << e.ToString() << " is not alive in world " << id_;
+    std::string s;
+    TextOut out(s);
+    out << "EcsWorld::" << operation << ": " << e.ToString() << " is not alive in world " << id_;
     if (e.world == id_ && e.index < generation_.size())
-        s << " (slot generation " << generation_[e.index] << (alive_[e.index] ? ", occupied" : ", free") << ")";
-    throw std::logic_error(s.str());
+        out << " (slot generation " << generation_[e.index] << (alive_[e.index] ? ", occupied" : ", free") << ")";
+    throw std::logic_error(s);
 }
 
 // ---- EcsFilter ----

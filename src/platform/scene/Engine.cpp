@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 
 #include "platform/physics/Physics.h"
 #include "platform/ui/CanvasItems.h"

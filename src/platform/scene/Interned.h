@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextOut.h"
+
 namespace Platform {
 
 class Interned {
@@ -43,6 +45,8 @@ public:
     friend std::string operator+(const Interned& a, std::string_view b) { return a.str() + std::string(b); }
     friend std::string operator+(std::string_view a, const Interned& b) { return std::string(a) + b.str(); }
     friend std::ostream& operator<<(std::ostream& out, const Interned& s) { return out << s.str(); }
+    friend TextOut& operator<<(TextOut& out, const Interned& s) { return out << s.str(); }
+    friend TextOut& operator<<(TextOut&& out, const Interned& s) { return out << s.str(); }
 
 private:
     // The kept strings by number, in chunks that never move; 0 is the empty

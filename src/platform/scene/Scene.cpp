@@ -1,13 +1,13 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
-#include <sstream>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/StateHash.h"
+#include "platform/TextOut.h"
 
 namespace Platform {
 
@@ -68,9 +68,9 @@ void Scene::Free(ObjectRef ref) {
 }
 
 void Scene::ThrowGone(ObjectRef ref) {
-    std::ostringstream s;
-    s << "scene object " << ref.index << ":" << ref.generation << " is gone";
-    throw std::logic_error(s.str());
+    std::string s;
+    TextOut(s) << "scene object " << ref.index << ":" << ref.generation << " is gone";
+    throw std::logic_error(s);
 }
 
 std::vector<ObjectRef> Scene::Objects() const {
@@ -97,9 +97,10 @@ std::vector<ObjectRef> Scene::Roots() const {
 ObjectRef Scene::Child(ObjectRef ref, std::size_t index) const {
     const auto& children = Get(ref).children;
     if (index >= children.size()) {
-        std::ostringstream s;
-        s << "object \"" << Get(ref).name << "\" has " << children.size() << " children, no child " << index;
-        throw std::out_of_range(s.str());
+        std::string s;
+        TextOut(s) << "object \"" << Get(ref).name.str() << "\" has " << children.size() << " children, no child "
+                   << index;
+        throw std::out_of_range(s);
     }
     return children[index];
 }
