@@ -78,8 +78,6 @@ void Physics::TidyFresh() {
 }
 
 void Physics::Absorb() {
-    const Scene& scene = engine_.scene;
-    std::erase_if(registry_, [&](const Tracked& t) { return !scene.Exists(t.object); });
     if (fresh_.empty()) return;
     TidyFresh();
     const auto old = static_cast<std::ptrdiff_t>(registry_.size());
@@ -205,7 +203,29 @@ void Physics::Gather() {
         return;
     }
     Absorb();
-    for (const Tracked& t : registry_) GatherObject(t.serial, t.object);
+    // The registered objects lie apart in memory, and each collider's shape
+    // sits in a box of its own: the objects are asked for some colliders
+    // ahead, and the boxes, whose addresses the last step noted, half as far.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t count = registry_.size();
+    boxAhead_.resize(count, nullptr);
+    // The objects that are gone leave the registry in the same pass, in place.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            if (const char* next = reinterpret_cast<const char*>(scene.Slot(registry_[i + 2 * kAhead].object.index)))
+                for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(next + at);
+        if (i + kAhead < count && boxAhead_[i + kAhead]) __builtin_prefetch(boxAhead_[i + kAhead]);
+        const Tracked t = registry_[i];
+        if (!scene.Exists(t.object)) continue;
+        registry_[kept] = t;
+        GatherObject(t.serial, t.object);
+        // A guess for the next step: the registry may change by then, and a
+        // wrong address only costs a line read for nothing.
+        const SceneObject& o = scene.Get(t.object);
+        boxAhead_[kept++] = o.capsule() ? static_cast<const void*>(o.capsule()) : static_cast<const void*>(o.sphere());
+    }
+    registry_.resize(kept);
 }
 
 ContactSide Physics::SideOf(const Collider& c) const {

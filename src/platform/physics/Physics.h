@@ -176,8 +176,8 @@ private:
     void Track(ObjectRef object);
     // Sorts the announced objects by serial, without repeats or those already registered.
     void TidyFresh();
-    // Registers the announced objects that carry a collider, forgets the
-    // others, and drops registered objects that are gone.
+    // Registers the announced objects that carry a collider and forgets the
+    // others; Gather drops the registered objects that are gone.
     void Absorb();
     bool CarriesCollider(ObjectRef object) const;
     const std::vector<Tracked>& MembersOf(const std::string& layer);
@@ -201,7 +201,8 @@ private:
     std::vector<std::uint32_t> placementOf_;  // by object index: its slot in placements_, if it has one
     std::uint64_t placedPass_ = 0;            // the pass placements_ holds
     std::uint64_t pass_ = 0;
-    std::vector<Collider> colliders_;  // this step's, sorted by id
+    std::vector<Collider> colliders_;    // this step's, sorted by id
+    std::vector<const void*> boxAhead_;  // by registry place: where its collider's box was last step
     std::vector<Aabb> boxes_;
     std::vector<std::uint8_t> triggers_;
     std::vector<UniformGrid::Pair> candidates_;
