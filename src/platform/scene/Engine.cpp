@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/physics/Physics.h"
+#include "platform/scene/ClearList.h"
 #include "platform/ui/CanvasItems.h"
 
 namespace Platform {
@@ -480,8 +481,8 @@ void Engine::AdvanceClocks() {
     const float dt = time.deltaTime;
     DrawnObjects();  // before the lists it reads from are cleared
     if (clockSearch == ClockSearch::EveryObject) {
-        unclocked_.clear();
-        announced_.clear();
+        ClearList(unclocked_);
+        ClearList(announced_);
         scene.TakeActivityChanges();
         scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
             if (o.isTemplate) return;
@@ -517,7 +518,7 @@ void Engine::AdvanceClocks() {
         }
         if (scene.Get(ref).particles()) lookAt(ref);
     }
-    unclocked_.clear();
+    ClearList(unclocked_);
     for (ObjectRef ref : announced_) {
         if (!scene.Exists(ref)) continue;
         if (auto* slot = scene.Get(ref).animatorSlot();
@@ -529,7 +530,7 @@ void Engine::AdvanceClocks() {
         }
         if (scene.Get(ref).particles()) lookAt(ref);
     }
-    announced_.clear();
+    ClearList(announced_);
     for (ObjectRef changed : scene.TakeActivityChanges()) {
         if (!scene.Exists(changed) || scene.Get(changed).isTemplate) continue;
         subtree_.clear();
