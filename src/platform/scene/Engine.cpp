@@ -657,11 +657,23 @@ void Engine::UpdateAll() {
 
 void Engine::RunDelayed() {
     // Work scheduled while this runs waits for a later frame, even with no delay.
+    // What waits stays where it is, in its order: a list of thousands (a crowd's
+    // fallen, each destroyed after a delay) is not copied every frame.
     const std::uint64_t horizon = delayedSequence_;
     std::vector<Delayed> due;
-    std::vector<Delayed> later;
-    for (auto& d : delayed_) (d.due <= time.time && d.sequence < horizon ? due : later).push_back(std::move(d));
-    delayed_ = std::move(later);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < delayed_.size(); ++i) {
+        Delayed& d = delayed_[i];
+        if (d.due <= time.time && d.sequence < horizon)
+            due.push_back(std::move(d));
+        else {
+            if (kept != i) delayed_[kept] = std::move(d);
+            ++kept;
+        }
+    }
+    delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(kept), delayed_.end());
+    // The room of a wave of work gone by goes back to the heap.
+    if (delayed_.capacity() > 1024 && delayed_.size() < delayed_.capacity() / 4) delayed_.shrink_to_fit();
     std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
         return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
     });
