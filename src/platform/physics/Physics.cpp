@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/scene/ClearList.h"
 #include "platform/scene/Engine.h"
 
 namespace Platform {
@@ -83,7 +84,7 @@ void Physics::Absorb() {
     const auto old = static_cast<std::ptrdiff_t>(registry_.size());
     for (const Tracked& t : fresh_)
         if (CarriesCollider(t.object)) registry_.push_back(t);
-    fresh_.clear();
+    ClearList(fresh_);
     const auto bySerial = [](const Tracked& p, const Tracked& q) { return p.serial < q.serial; };
     std::inplace_merge(registry_.begin(), registry_.begin() + old, registry_.end(), bySerial);
 }
@@ -106,7 +107,7 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
         return scene.Exists(t.object) && scene.Get(t.object).layer == wanted;
     };
     if (colliderSearch == ColliderSearch::EveryObject) {
-        fresh_.clear();
+        ClearList(fresh_);
         for (ObjectRef ref : scene.Objects())
             if (!scene.Get(ref).isTemplate && scene.Get(ref).layer == wanted)
                 it->members.push_back(Tracked{scene.Get(ref).serial, ref});
@@ -197,7 +198,7 @@ void Physics::Gather() {
     colliders_.clear();
     const Scene& scene = engine_.scene;
     if (colliderSearch == ColliderSearch::EveryObject) {
-        fresh_.clear();
+        ClearList(fresh_);
         for (ObjectRef ref : scene.Objects())
             if (!scene.Get(ref).isTemplate) GatherObject(scene.Get(ref).serial, ref);
         return;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/physics/Physics.h"
+#include "platform/scene/ClearList.h"
 #include "platform/ui/CanvasItems.h"
 
 namespace Platform {
@@ -479,8 +480,8 @@ void Engine::AdvanceClocks() {
     const float dt = time.deltaTime;
     DrawnObjects();  // before the lists it reads from are cleared
     if (clockSearch == ClockSearch::EveryObject) {
-        unclocked_.clear();
-        announced_.clear();
+        ClearList(unclocked_);
+        ClearList(announced_);
         scene.TakeActivityChanges();
         scene.ForEachObject([&](ObjectRef ref, SceneObject& o) {
             if (o.isTemplate) return;
@@ -516,7 +517,7 @@ void Engine::AdvanceClocks() {
         }
         if (scene.Get(ref).particles()) lookAt(ref);
     }
-    unclocked_.clear();
+    ClearList(unclocked_);
     for (ObjectRef ref : announced_) {
         if (!scene.Exists(ref)) continue;
         if (auto* slot = scene.Get(ref).animatorSlot();
@@ -528,7 +529,7 @@ void Engine::AdvanceClocks() {
         }
         if (scene.Get(ref).particles()) lookAt(ref);
     }
-    announced_.clear();
+    ClearList(announced_);
     for (ObjectRef changed : scene.TakeActivityChanges()) {
         if (!scene.Exists(changed) || scene.Get(changed).isTemplate) continue;
         subtree_.clear();
@@ -655,11 +656,23 @@ void Engine::UpdateAll() {
 
 void Engine::RunDelayed() {
     // Work scheduled while this runs waits for a later frame, even with no delay.
+    // What waits stays where it is, in its order: a list of thousands (a crowd's
+    // fallen, each destroyed after a delay) is not copied every frame.
     const std::uint64_t horizon = delayedSequence_;
     std::vector<Delayed> due;
-    std::vector<Delayed> later;
-    for (auto& d : delayed_) (d.due <= time.time && d.sequence < horizon ? due : later).push_back(std::move(d));
-    delayed_ = std::move(later);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < delayed_.size(); ++i) {
+        Delayed& d = delayed_[i];
+        if (d.due <= time.time && d.sequence < horizon)
+            due.push_back(std::move(d));
+        else {
+            if (kept != i) delayed_[kept] = std::move(d);
+            ++kept;
+        }
+    }
+    delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(kept), delayed_.end());
+    // The room of a wave of work gone by goes back to the heap.
+    if (delayed_.capacity() > 1024 && delayed_.size() < delayed_.capacity() / 4) delayed_.shrink_to_fit();
     std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
         return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
     });

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,76 @@ TEST_F(EngineTest, DelayedWorkRunsInTheFirstFrameAtOrPastItsTime) {
         }
         EXPECT_EQ(pingFrame, c.frame);
         EXPECT_EQ(goneFrame, c.frame);
+    }
+}
+
+// Many pieces of delayed work, scheduled before and between frames with
+// shared and distinct times, run each in the first frame at or past its time,
+// in the order of their times and then of scheduling, as a plain list says;
+// waves of thousands leave the list and others stay in it.
+TEST_F(EngineTest, DelayedWorkRunsAsAPlainListOfItSaysOnRandomSchedules) {
+    struct Case {
+        unsigned seed;
+        int first;     // scheduled before the first frame
+        int perFrame;  // then before each of the first 30 frames
+    };
+    const Case cases[] = {{1, 1, 1}, {2, 40, 3}, {3, 1500, 10}, {4, 3000, 60}};
+    struct Work {
+        double due;
+        int label;         // the probe's, or -1 for a destruction
+        ObjectRef doomed;  // of a destruction
+        bool done = false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Engine e;
+        std::mt19937 rng(c.seed);
+        std::vector<Work> model;  // in scheduling order
+        const auto schedule = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const float delay = static_cast<float>(rng() % 12) * 0.05f;  // ties between items
+                ObjectDesc d;
+                d.name = "W";
+                const ObjectRef o = e.CreateObject(d);
+                const double due = e.time.time + delay;
+                if (rng() % 3 == 0) {
+                    e.Destroy(o, delay);
+                    model.push_back(Work{due, -1, o});
+                } else {
+                    auto& probe = e.AddBehaviour<Probe>(o);
+                    const int label = static_cast<int>(model.size());
+                    probe.label = std::to_string(label);
+                    e.Invoke(probe.self(), "Ping", delay);
+                    model.push_back(Work{due, label, {}});
+                }
+            }
+        };
+        schedule(c.first);
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame < 30) schedule(c.perFrame);
+            gCalls.clear();
+            e.Frame(1.0f / 60);
+            std::vector<std::size_t> due;
+            for (std::size_t i = 0; i < model.size(); ++i)
+                if (!model[i].done && model[i].due <= e.time.time) due.push_back(i);
+            std::stable_sort(due.begin(), due.end(),
+                             [&](std::size_t a, std::size_t b) { return model[a].due < model[b].due; });
+            std::vector<std::string> pings;
+            for (std::size_t i : due) {
+                model[i].done = true;
+                if (model[i].label >= 0) pings.push_back(std::to_string(model[i].label) + ":ping");
+            }
+            std::vector<std::string> got;
+            std::copy_if(gCalls.begin(), gCalls.end(), std::back_inserter(got),
+                         [](const std::string& call) { return call.ends_with(":ping"); });
+            ASSERT_EQ(got, pings) << "frame " << frame;
+            for (const Work& w : model) {
+                if (w.label < 0) {
+                    ASSERT_EQ(e.scene.Exists(w.doomed), !w.done) << "frame " << frame;
+                }
+            }
+        }
+        EXPECT_TRUE(std::all_of(model.begin(), model.end(), [](const Work& w) { return w.done; }));
     }
 }
 
