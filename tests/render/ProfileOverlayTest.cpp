@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,8 @@ constexpr const char* kChild = "THRONG_PROFILE_OVERLAY_CHILD=1";
 
 TEST(ProfileOverlay, ShowsItsFiguresOverTheGameInTheTopLeftCorner) {
     if (!std::getenv("THRONG_PROFILE_OVERLAY_CHILD")) {
-        // The GL driver allocates for the life of the process: no leak check in there.
         TestSupport::TempDir dir{"overlay"};
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        const TestSupport::Outcome child = TestSupport::RunChild(
-            "/usr/bin/xvfb-run", dir.Path(),
-            {"-a", "-s", "-screen 0 1280x1024x24 -noreset", self, "--gtest_filter=ProfileOverlay.*"},
-            {kChild, "ASAN_OPTIONS=detect_leaks=0"});
+        const TestSupport::Outcome child = TestSupport::RunThisUnderDisplay(dir.Path(), "ProfileOverlay.*", kChild);
         EXPECT_EQ(child.status, 0) << child.out << child.err;
         return;
     }

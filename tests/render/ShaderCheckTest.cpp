@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,9 @@ using namespace Platform;
 
 TEST(ShaderCheck, AViewThatChecksItsShadersAtItsFirstDrawDrawsTheSamePicture) {
     if (!std::getenv("THRONG_SHADER_CHECK_CHILD")) {
-        // The GL driver allocates for the life of the process: no leak check in there.
         TestSupport::TempDir dir{"shaders"};
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const TestSupport::Outcome child =
-            TestSupport::RunChild("/usr/bin/xvfb-run", dir.Path(),
-                                  {"-a", "-s", "-screen 0 1280x1024x24 -noreset", self, "--gtest_filter=ShaderCheck.*"},
-                                  {"THRONG_SHADER_CHECK_CHILD=1", "ASAN_OPTIONS=detect_leaks=0"});
+            TestSupport::RunThisUnderDisplay(dir.Path(), "ShaderCheck.*", "THRONG_SHADER_CHECK_CHILD=1");
         EXPECT_EQ(child.status, 0) << child.out << child.err;
         return;
     }

@@ -57,4 +57,16 @@ inline Outcome RunChild(const std::string& program, const std::filesystem::path&
     return outcome;
 }
 
+// Runs this test program again under a virtual display of its own, with only
+// the tests `filter` names and `childFlag` ("NAME=1") set, so the child knows
+// it is the one to draw. The GL driver allocates for the life of the process:
+// no leak check in there.
+inline Outcome RunThisUnderDisplay(const std::filesystem::path& dir, const std::string& filter,
+                                   const std::string& childFlag) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return RunChild("/usr/bin/xvfb-run", dir,
+                    {"-a", "-s", "-screen 0 1280x1024x24 -noreset", self, "--gtest_filter=" + filter},
+                    {childFlag, "ASAN_OPTIONS=detect_leaks=0"});
+}
+
 }  // namespace TestSupport
