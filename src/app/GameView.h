@@ -41,6 +41,9 @@ public:
     // behind a loading screen of colour `leave`, a part a turn so no turn
     // takes long; true while parts are left. The engine is only looked at.
     bool Warm(const Platform::Engine& engine, int part, Platform::Color leave);
+    // With checkShadersLater: whether the shaders' compilers are done, asked
+    // without waiting where the context can be (GlRenderer::ProgramsCompiled).
+    bool ShadersCompiled(bool canAsk) const { return renderer_->ProgramsCompiled(canAsk); }
     // Up to `glyphs` more of the font's common glyphs (Font::BakeAhead); true while some are left.
     bool BakeAhead(std::size_t glyphs) { return font_->BakeAhead(glyphs); }
     // Draws the scene into the framebuffer bound now, with the match's flashes,

@@ -5,10 +5,13 @@
 // (visibilitychange) runs no frames. ?seed=N fixes the random generator;
 // ?autoplay=1 hands the player's crowd to the autoplay bot, while taps on the
 // screen still reach the controls. ?fixedStep=1 plays the match
-// `throng --headless` plays (see FixedStep below). Sound starts at the first
-// tap or key press, as browsers allow (see OnGesture). The game starts in
-// steps, one a turn of the main loop, so the page never stops answering for
-// long and the loading screen shows how far it got (see Stage).
+// `throng --headless` plays (see FixedStep below). Where the browser draws
+// in software the game draws at the page's own pixels without multisampling;
+// ?quality=full draws as on a GPU all the same (platform/web/GraphicsChoice.h).
+// Sound starts at the first tap or key press, as browsers allow (see
+// OnGesture). The game starts in steps, one a turn of the main loop, so the
+// page never stops answering for long and the loading screen shows how far
+// it got (see Stage).
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +37,7 @@
 #include "platform/web/Browser.h"
 #include "platform/web/BrowserSettingsStore.h"
 #include "platform/web/ConsoleAnalytics.h"
+#include "platform/web/GraphicsChoice.h"
 #include "platform/web/VibrationHaptics.h"
 
 THRONG_BUILT_FOR_SIZE_BEGIN
@@ -44,9 +48,6 @@ using namespace Platform;
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/data";  // where the packed data is mounted
-// Rendering at more than twice the page's pixels costs a phone fill rate
-// that no one can see.
-constexpr double kMaxPixelRatio = 2.0;
 // The page's background (web/index.html), which the loading screen shows.
 constexpr Color kPage{0x1d / 255.0f, 0x2a / 255.0f, 0x22 / 255.0f, 1};
 
@@ -71,15 +72,15 @@ struct FixedStep {
 };
 
 // Start-up, in turns of the main loop (animation frames), so that no turn
-// holds the page for long: the GL context alone (slow where the browser draws
-// in software), the view (the renderer's programs), the host's start, then
+// holds the page for long: what draws the page (GraphicsChoice), the GL
+// context alone (slow where the browser draws in software), the view (the renderer's programs), the host's start, then
 // the data a step at a time and the font's common glyphs, as many as fit in
 // kTurnMs a turn, with the loading screen saying how far it got; then the
 // first picture drawn part by part behind the loading screen (GameView::Warm,
 // the driver's first-use work) and play, whose first frame takes the loading
 // screen away. Turns before the first picture run back to back, with the
 // page's own work between them; from it, one a refresh of the screen.
-enum class Stage { Context, View, Init, Loading, Warm, Play };
+enum class Stage { Renderer, Context, View, Init, Loading, Warm, Play };
 // Short, so that a turn stays well under the 50 ms a page may hold its main
 // thread even where each step is several times slower than here.
 constexpr double kTurnMs = 8;
@@ -103,12 +104,15 @@ struct WebGame {
     bool drawn = false;   // the first frame is on the screen
     std::uint64_t seed = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
-    Stage stage = Stage::Context;
+    GraphicsChoice graphics;  // what draws the page, and so how the game draws
+    Stage stage = Stage::Renderer;
     App::HostOptions options;
-    std::string err;        // what Init says; it also takes the settings' later complaints
-    bool loaded = false;    // the host's data and menu are ready
-    int shownPercent = -1;  // on the loading screen
-    int warmed = 0;         // parts of the first picture drawn behind it (GameView::Warm)
+    std::string err;           // what Init says; it also takes the settings' later complaints
+    bool loaded = false;       // the host's data and menu are ready
+    int shownPercent = -1;     // on the loading screen
+    int warmed = 0;            // parts of the first picture drawn behind it (GameView::Warm)
+    bool askCompiled = false;  // the context says whether the shaders are compiled without waiting
+    int compileWaits = 0;      // turns the first warming draw has waited for them
 };
 
 WebGame* game = nullptr;
@@ -173,7 +177,7 @@ void Frame() {
     App::Host& host = game->host;
     Engine& engine = host.engine();
     // Every frame, so a turn of the phone or a resized window is followed at once.
-    const Browser::CanvasSize canvas = Browser::FitCanvas(kCanvas, kMaxPixelRatio);
+    const Browser::CanvasSize canvas = Browser::FitCanvas(kCanvas, game->graphics.maxPixelRatio);
     game->canvas = canvas;
     game->pixelsPerUnit = App::GameView::Fit(engine, canvas.pixels);
     // Labels that follow the crowds and the interface's centring are placed in
@@ -273,13 +277,15 @@ bool CreateContext() {
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
-    attributes.antialias = EM_TRUE;
+    attributes.antialias = game->graphics.antialias ? EM_TRUE : EM_FALSE;
     // The renderer needs nothing beyond WebGL 2: turning every extension on
     // would ask the GPU process about each, a wait per question at the start.
     attributes.enableExtensionsByDefault = EM_FALSE;
     game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (game->gl <= 0) return false;
     emscripten_webgl_make_context_current(game->gl);
+    // Lets the start-up ask whether the shaders are compiled without waiting for them.
+    game->askCompiled = emscripten_webgl_enable_extension(game->gl, "KHR_parallel_shader_compile");
     return true;
 }
 
@@ -314,16 +320,20 @@ void Turn() {
     const double began = emscripten_get_now();
     const auto timeLeft = [&] { return emscripten_get_now() - began < kTurnMs; };
     switch (game->stage) {
-        case Stage::Context:
-            // The drawing buffer made at its size (not made again in the first frame); the page's colour behind
-            // the loading screen.
-            Browser::FitCanvas(kCanvas, kMaxPixelRatio);
-            if (!CreateContext()) return GiveUp("throng: this browser offers no WebGL 2");
-            glClearColor(kPage.r, kPage.g, kPage.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+        case Stage::Renderer:
+            game->graphics = ChooseGraphics(Browser::WebGlRenderer(), Browser::QueryParameter("quality"));
             // Until the first picture, a turn follows as soon as the page has
             // done its own work, not at the screen's next refresh.
             emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+            game->stage = Stage::Context;
+            return;
+        case Stage::Context:
+            // The drawing buffer made at its size (not made again in the first frame); the page's colour behind
+            // the loading screen.
+            Browser::FitCanvas(kCanvas, game->graphics.maxPixelRatio);
+            if (!CreateContext()) return GiveUp("throng: this browser offers no WebGL 2");
+            glClearColor(kPage.r, kPage.g, kPage.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
             game->stage = Stage::View;
             return;
         case Stage::View:
@@ -355,6 +365,11 @@ void Turn() {
             }
             return;
         case Stage::Warm:
+            // The first warming draw would hold the page until the shaders are
+            // compiled: where the context can say, it waits for them a turn at
+            // a time instead (a driver that never says, 120 turns at most).
+            if (game->warmed == 0 && !game->view->ShadersCompiled(game->askCompiled) && ++game->compileWaits < 120)
+                return;
             if (game->view->Warm(game->host.engine(), game->warmed++, kPage)) return;
             BeginPlay();
             game->stage = Stage::Play;
@@ -389,6 +404,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* throng_snapshot() {
     summary["canvas"] = {{"css", {game->canvas.css.x, game->canvas.css.y}},
                          {"pixels", {game->canvas.pixels.x, game->canvas.pixels.y}},
                          {"pixelsPerUnit", game->pixelsPerUnit}};
+    summary["graphics"] = {{"renderer", game->graphics.renderer},
+                           {"software", game->graphics.software},
+                           {"maxPixelRatio", game->graphics.maxPixelRatio},
+                           {"antialias", game->graphics.antialias}};
     summary["screen"] = {engine.screen.x, engine.screen.y};
     summary["settings"] = {{"CurrentLevel", settings.GetInt("CurrentLevel", 0)},
                            {"Coins", settings.GetInt("Coins", 0)},

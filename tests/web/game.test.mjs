@@ -17,7 +17,8 @@ const picture = (name) => path.join(artefacts, name);
 
 describe('Throng in a phone browser', () => {
   let server, browser, page, consoleLog, fingers;
-  const url = () => `${server.url}?seed=${seed}`;
+  // Chromium here draws WebGL in software; these checks see the picture a phone's GPU draws.
+  const url = () => `${server.url}?seed=${seed}&quality=full`;
 
   before(async () => {
     fs.mkdirSync(artefacts, { recursive: true });
@@ -66,13 +67,26 @@ describe('Throng in a phone browser', () => {
     t.diagnostic(`start-up: ${tasks.length} tasks of 50 ms or more, the longest ${longest} ms, ` +
                  `${tasks.filter((task) => task.ms > 200).length} over 200 ms`);
     assert.deepEqual(s.canvas.css, [phone.width, phone.height]);
-    // The drawing buffer follows the device's pixel ratio, capped at 2.
+    // The drawing buffer follows the device's pixel ratio, capped at 2, with multisampled edges.
     assert.deepEqual(s.canvas.pixels, [phone.width * 2, phone.height * 2]);
+    assert.equal(await page.evaluate(() => Module.canvas.getContext('webgl2').getContextAttributes().antialias), true);
     assert.equal(s.settings.CurrentLevel, 0);
     assert.equal(s.settings.Vibration, 1);
     assert.ok(s.controls.some((c) => c.operation === 'StartLevel'), JSON.stringify(s.controls));
     await page.waitForTimeout(500);
     await page.screenshot({ path: picture('menu.png') });
+    assert.deepEqual(consoleLog.errors(), []);
+  });
+
+  it('draws at the page\'s own pixels without multisampling where the browser draws in software', async () => {
+    const s = await loadGame(page, `${server.url}?seed=${seed}`);
+    assert.equal(s.graphics.software, true, s.graphics.renderer);
+    assert.match(s.graphics.renderer, /SwiftShader/);
+    assert.deepEqual([s.graphics.maxPixelRatio, s.graphics.antialias], [1, false]);
+    assert.deepEqual(s.canvas.pixels, s.canvas.css);
+    assert.equal(await page.evaluate(() => Module.canvas.getContext('webgl2').getContextAttributes().antialias), false);
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: picture('menu-software.png') });
     assert.deepEqual(consoleLog.errors(), []);
   });
 

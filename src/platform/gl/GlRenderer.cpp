@@ -176,7 +176,10 @@ GlRenderer::GlRenderer(Render::Font* font, bool checkLater) : font_(font), p_(st
     const std::uint8_t blank = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
-    if (!checkLater) CheckPrograms();
+    if (checkLater)
+        glFlush();  // to the driver now, to compile while the caller works, not at the first question
+    else
+        CheckPrograms();
 }
 
 void GlRenderer::CheckPrograms() {
@@ -203,6 +206,18 @@ void GlRenderer::CheckPrograms() {
     p.lineViewProjection = glGetUniformLocation(p.line, "uViewProjection");
     p.uiScreen = glGetUniformLocation(p.ui, "uScreen");
     p.uiAtlas = glGetUniformLocation(p.ui, "uAtlas");
+}
+
+bool GlRenderer::ProgramsCompiled(bool canAsk) const {
+    // KHR_parallel_shader_compile's question, which never waits for the compiler.
+    constexpr GLenum kCompletionStatus = 0x91B1;
+    if (!canAsk) return true;
+    for (const PendingProgram& program : p_->pending) {
+        GLint done = GL_TRUE;
+        glGetProgramiv(program.program, kCompletionStatus, &done);
+        if (!done) return false;
+    }
+    return true;
 }
 
 GlRenderer::~GlRenderer() {

@@ -37,6 +37,10 @@ public:
 
     // Waits for the shaders' compilers (once); throws as the constructor does.
     void CheckPrograms();
+    // Whether the compilers are done, asked without waiting where the context
+    // can be (`canAsk`: KHR_parallel_shader_compile is on); true where it
+    // cannot, or once CheckPrograms has run, so CheckPrograms would wait no more.
+    bool ProgramsCompiled(bool canAsk) const;
     // Draws into the framebuffer bound now, `width` by `height` pixels.
     void Draw(const Render::DrawList& list, int width, int height);
     // What the last Draw submitted.

@@ -102,6 +102,33 @@ EM_JS(void, throng_audio_resume, (), {
     if (c && c.state === 'suspended') c.resume().catch(function() {});
 });
 
+// A context of its own on a canvas of one pixel, given back at once: the
+// game's context is made after, with what suits the renderer. RENDERER is
+// read first: Firefox names the renderer there and warns when the debug
+// extension is asked for; Chromium and Safari answer "WebKit WebGL" there and
+// give the name through the extension.
+EM_JS(char*, throng_webgl_renderer, (), {
+    var name = '';
+    try {
+        var canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 1;
+        var gl = canvas.getContext('webgl2', {antialias: false, depth: false, alpha: false});
+        if (!gl) return 0;
+        name = String(gl.getParameter(gl.RENDERER) || '');
+        if (name === '' || name === 'WebKit WebGL') {
+            var info = gl.getExtension('WEBGL_debug_renderer_info');
+            if (info) name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name);
+        }
+        var lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+    } catch (e) {
+    }
+    var n = lengthBytesUTF8(name) + 1;
+    var p = _malloc(n);
+    stringToUTF8(name, p, n);
+    return p;
+});
+
 EM_JS(void, throng_performance_mark, (const char* name), {
     if (typeof performance !== 'undefined' && performance.mark) performance.mark(UTF8ToString(name));
 });
@@ -268,6 +295,8 @@ std::string QueryParameter(const std::string& name) { return Take(throng_query_p
 std::string AudioContextState() { return Take(throng_audio_state()); }
 
 void ResumeAudio() { throng_audio_resume(); }
+
+std::string WebGlRenderer() { return Take(throng_webgl_renderer()); }
 
 void MarkPerformance(const char* name) { throng_performance_mark(name); }
 

@@ -74,6 +74,10 @@ std::string QueryParameter(const std::string& name);
 std::string AudioContextState();
 void ResumeAudio();
 
+// What draws the page's WebGL 2, as the browser names it ("" where it has no
+// WebGL 2 or will not say). Asking makes a context of its own and gives it back.
+std::string WebGlRenderer();
+
 // A named moment on the page's performance timeline (performance.mark), which
 // the browser's own tools and the browser test read.
 void MarkPerformance(const char* name);
