@@ -66,6 +66,14 @@ describe('Throng in a phone browser', () => {
     const longest = Math.round(Math.max(0, ...tasks.map((task) => task.ms)));
     t.diagnostic(`start-up: ${tasks.length} tasks of 50 ms or more, the longest ${longest} ms, ` +
                  `${tasks.filter((task) => task.ms > 200).length} over 200 ms`);
+    // The loading screen was on the screen before the game's files were asked for.
+    const order = await page.evaluate(() => ({
+      painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+      asked: performance.getEntriesByType('resource').filter((r) => /throng\.[0-9a-f]{8}\.(js|wasm|data)$/.test(r.name))
+        .map((r) => r.startTime),
+    }));
+    assert.ok(order.painted > 0 && order.asked.length >= 3 && order.asked.every((t) => t >= order.painted),
+              JSON.stringify(order));
     assert.deepEqual(s.canvas.css, [phone.width, phone.height]);
     // The drawing buffer follows the device's pixel ratio, capped at 2, with multisampled edges.
     assert.deepEqual(s.canvas.pixels, [phone.width * 2, phone.height * 2]);
