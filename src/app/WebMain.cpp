@@ -276,7 +276,10 @@ bool CreateContext() {
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
+    // As Browser::FirstWebGlContext makes it, where that context is kept.
     attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
     attributes.antialias = game->graphics.antialias ? EM_TRUE : EM_FALSE;
     // The renderer needs nothing beyond WebGL 2: turning every extension on
     // would ask the GPU process about each, a wait per question at the start.
@@ -321,7 +324,12 @@ void Turn() {
     const auto timeLeft = [&] { return emscripten_get_now() - began < kTurnMs; };
     switch (game->stage) {
         case Stage::Renderer:
-            game->graphics = ChooseGraphics(Browser::WebGlRenderer(), Browser::QueryParameter("quality"));
+            // At the page's own pixels, the size a software renderer draws at,
+            // so that context, kept, is not made again; a GPU's, multisampled,
+            // is made on a fresh canvas.
+            Browser::FitCanvas(kCanvas, 1);
+            game->graphics = ChooseGraphics(Browser::FirstWebGlContext(kCanvas), Browser::QueryParameter("quality"));
+            if (game->graphics.antialias) Browser::ReplaceCanvas(kCanvas);
             // Until the first picture, a turn follows as soon as the page has
             // done its own work, not at the screen's next refresh.
             emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);

@@ -353,6 +353,17 @@ describe('Throng in a phone browser', () => {
     assert.equal(consoleLog.lines.slice(again).filter((l) => l.text.includes('throng.settings')).length, 0);
     assert.deepEqual(consoleLog.errors(), []);
   });
+
+  it('says so when the graphics are lost, on the canvas it drew on at full quality and in software', async () => {
+    for (const address of [url(), `${server.url}?seed=${seed}`]) {
+      await loadGame(page, address);
+      await page.evaluate(() => Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+      await page.waitForFunction(() => document.getElementById('status').textContent.includes('graphics were lost'));
+      assert.equal(await page.locator('#splash').isVisible(), true, address);
+      assert.equal(await page.locator('canvas').count(), 1, 'one canvas in the page');
+    }
+    assert.deepEqual(consoleLog.errors(), []);
+  });
 });
 
 // A headless run with a fresh settings file (stored level 0, as in a fresh

@@ -63,9 +63,14 @@ void Forget(PendingProgram& p) {
 }
 
 // Throws with the compiler's or the linker's log when the program failed.
+// A program links only if both its shaders compiled, so the shaders are asked
+// about only when it did not: each question waits for the driver's answer,
+// a round trip to the GPU's process on a page.
 void Check(PendingProgram& p) {
     char log[2048] = {};
     GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (ok) return Forget(p);
     for (const GLuint shader : {p.vertex, p.fragment}) {
         glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
         if (!ok) {
@@ -73,12 +78,8 @@ void Check(PendingProgram& p) {
             throw std::runtime_error(std::string("renderer: the ") + p.name + " shader does not compile: " + log);
         }
     }
-    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("renderer: the ") + p.name + " shaders do not link: " + log);
-    }
-    Forget(p);
+    glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+    throw std::runtime_error(std::string("renderer: the ") + p.name + " shaders do not link: " + log);
 }
 
 // Fills a stream buffer for this frame, growing it when needed.

@@ -102,31 +102,42 @@ EM_JS(void, throng_audio_resume, (), {
     if (c && c.state === 'suspended') c.resume().catch(function() {});
 });
 
-// A context of its own on a canvas of one pixel, given back at once: the
-// game's context is made after, with what suits the renderer. RENDERER is
-// read first: Firefox names the renderer there and warns when the debug
-// extension is asked for; Chromium and Safari answer "WebKit WebGL" there and
-// give the name through the extension.
-EM_JS(char*, throng_webgl_renderer, (), {
+// RENDERER is read first: Firefox names the renderer there and warns when the
+// debug extension is asked for; Chromium and Safari answer "WebKit WebGL"
+// there and give the name through the extension.
+EM_JS(char*, throng_first_webgl_context, (const char* selector), {
     var name = '';
     try {
-        var canvas = document.createElement('canvas');
-        canvas.width = canvas.height = 1;
-        var gl = canvas.getContext('webgl2', {antialias: false, depth: false, alpha: false});
+        var canvas = document.querySelector(UTF8ToString(selector));
+        var gl = canvas && canvas.getContext('webgl2', {antialias: false, alpha: false, depth: true, stencil: false});
         if (!gl) return 0;
         name = String(gl.getParameter(gl.RENDERER) || '');
         if (name === '' || name === 'WebKit WebGL') {
             var info = gl.getExtension('WEBGL_debug_renderer_info');
             if (info) name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name);
         }
-        var lose = gl.getExtension('WEBGL_lose_context');
-        if (lose) lose.loseContext();
     } catch (e) {
     }
     var n = lengthBytesUTF8(name) + 1;
     var p = _malloc(n);
     stringToUTF8(name, p, n);
     return p;
+});
+
+// The copy takes the canvas's attributes (its id, its focus order) and its
+// place; the page's own listeners listen on the document.
+EM_JS(void, throng_replace_canvas, (const char* selector), {
+    var canvas = document.querySelector(UTF8ToString(selector));
+    if (!canvas) return;
+    try {
+        var gl = canvas.getContext('webgl2');
+        var lose = gl && gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+    } catch (e) {
+    }
+    var fresh = canvas.cloneNode(false);
+    canvas.parentNode.replaceChild(fresh, canvas);
+    if (Module.canvas === canvas) Module.canvas = fresh;
 });
 
 EM_JS(void, throng_performance_mark, (const char* name), {
@@ -296,7 +307,9 @@ std::string AudioContextState() { return Take(throng_audio_state()); }
 
 void ResumeAudio() { throng_audio_resume(); }
 
-std::string WebGlRenderer() { return Take(throng_webgl_renderer()); }
+std::string FirstWebGlContext(const char* selector) { return Take(throng_first_webgl_context(selector)); }
+
+void ReplaceCanvas(const char* selector) { throng_replace_canvas(selector); }
 
 void MarkPerformance(const char* name) { throng_performance_mark(name); }
 

@@ -74,9 +74,14 @@ std::string QueryParameter(const std::string& name);
 std::string AudioContextState();
 void ResumeAudio();
 
-// What draws the page's WebGL 2, as the browser names it ("" where it has no
-// WebGL 2 or will not say). Asking makes a context of its own and gives it back.
-std::string WebGlRenderer();
+// Makes the canvas's WebGL 2 context, without multisampling (no alpha, a
+// depth buffer, no stencil), to learn what draws it: the renderer as the
+// browser names it, "" where there is no WebGL 2 or it will not say. A later
+// emscripten_webgl_create_context on the canvas gets this context, whatever
+// it asks for; ReplaceCanvas first, for other attributes.
+std::string FirstWebGlContext(const char* selector);
+// Puts a fresh copy of the canvas in its place, its context given back.
+void ReplaceCanvas(const char* selector);
 
 // A named moment on the page's performance timeline (performance.mark), which
 // the browser's own tools and the browser test read.
