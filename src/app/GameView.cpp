@@ -77,6 +77,14 @@ void GameView::Draw(Engine& engine, Vec2 framebuffer) {
 
 THRONG_BUILT_FOR_SIZE_BEGIN
 
+void GameView::BakeScreenFirst(const Engine& engine) {
+    engine.scene.ForEachObject([&](ObjectRef ref, const SceneObject& o) {
+        if ((!o.text() && !o.textField()) || o.isTemplate || !engine.scene.ActiveInHierarchy(ref)) return;
+        if (o.text()) font_->BakeFirst(o.text()->text);
+        if (o.textField()) font_->BakeFirst(o.textField()->text);
+    });
+}
+
 bool GameView::Warm(const Engine& engine, int part, Color leave) {
     Render::DrawList list;
     builder_->Build(engine.scene, engine.screen, list, nullptr, engine.time.time);

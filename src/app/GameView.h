@@ -46,6 +46,11 @@ public:
     bool ShadersCompiled(bool canAsk) const { return renderer_->ProgramsCompiled(canAsk); }
     // Up to `glyphs` more of the font's common glyphs (Font::BakeAhead); true while some are left.
     bool BakeAhead(std::size_t glyphs) { return font_->BakeAhead(glyphs); }
+    // Puts the glyphs of every text the scene shows now (its active labels
+    // and text fields) first in BakeAhead's order, so the screen about to show can be drawn
+    // before the rest are baked; ScreenGlyphsPending while they wait.
+    void BakeScreenFirst(const Platform::Engine& engine);
+    bool ScreenGlyphsPending() const { return font_->FirstPending(); }
     // Draws the scene into the framebuffer bound now, with the match's flashes,
     // pops and boost rings as of the engine's latest frame; right after a scene
     // load, before the new scene has started, the previous picture again.

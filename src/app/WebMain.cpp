@@ -194,6 +194,8 @@ void Frame() {
         if (game->fixed.on) FollowHeadlessRun(host);
         FollowTyping(host);
         game->view->Draw(engine, canvas.pixels);
+        // The common glyphs the first screen did not show, a glyph a frame, ahead of the screens that do.
+        game->view->BakeAhead(1);
         if (!game->drawn) {
             // Time to playable: the first frame the player can see and touch.
             Browser::MarkPerformance("throng-first-frame");
@@ -318,6 +320,16 @@ void ShowProgress(float share) {
     Browser::ShowStatus("Loading… " + std::to_string(percent) + "%");
 }
 
+// Each stage's start is marked on the page's performance timeline
+// ("throng-stage-view", ...), for the browser's tools and the load measurements.
+void Enter(Stage stage) {
+    static constexpr const char* kMarks[] = {"throng-stage-renderer", "throng-stage-context", "throng-stage-view",
+                                             "throng-stage-init",     "throng-stage-loading", "throng-stage-warm",
+                                             "throng-stage-play"};
+    game->stage = stage;
+    Browser::MarkPerformance(kMarks[static_cast<int>(stage)]);
+}
+
 // One turn of the main loop: a stage of the start-up, or a frame of play.
 void Turn() {
     const double began = emscripten_get_now();
@@ -333,7 +345,7 @@ void Turn() {
             // Until the first picture, a turn follows as soon as the page has
             // done its own work, not at the screen's next refresh.
             emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
-            game->stage = Stage::Context;
+            Enter(Stage::Context);
             return;
         case Stage::Context:
             // The drawing buffer made at its size (not made again in the first frame); the page's colour behind
@@ -342,18 +354,18 @@ void Turn() {
             if (!CreateContext()) return GiveUp("throng: this browser offers no WebGL 2");
             glClearColor(kPage.r, kPage.g, kPage.b, 1);
             glClear(GL_COLOR_BUFFER_BIT);
-            game->stage = Stage::View;
+            Enter(Stage::View);
             return;
         case Stage::View:
             // The font's glyphs are baked while the data loads, a few a turn, and
             // the shaders compile in the GPU's process meanwhile: nothing waits
             // for them before the first warming draw.
             game->view = std::make_unique<App::GameView>(kDataDir, false, true);
-            game->stage = Stage::Init;
+            Enter(Stage::Init);
             return;
         case Stage::Init:
             if (game->host.BeginInit(game->options, game->err) != 0) return GiveUp(game->err);
-            game->stage = Stage::Loading;
+            Enter(Stage::Loading);
             ShowProgress(0);
             return;
         case Stage::Loading:
@@ -361,15 +373,18 @@ void Turn() {
                 if (const std::optional<int> code = game->host.ContinueInit(game->err)) {
                     if (*code != 0) return GiveUp(game->err);
                     game->loaded = true;
+                    // The menu's texts first; the rest of the common glyphs are
+                    // baked between frames once it shows (Frame).
+                    game->view->BakeScreenFirst(game->host.engine());
                 }
-            // The glyphs every label draws on, in what is left of the turn.
+            // Glyphs, in what is left of the turn.
             while (timeLeft() && game->view->BakeAhead(1)) {
             }
             ShowProgress(game->host.InitProgress());
-            if (game->loaded && !game->view->BakeAhead(0)) {
+            if (game->loaded && !game->view->ScreenGlyphsPending()) {
                 // A picture a refresh from now on, so each part's drawing is waited for on its own.
                 emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-                game->stage = Stage::Warm;
+                Enter(Stage::Warm);
             }
             return;
         case Stage::Warm:
@@ -380,7 +395,7 @@ void Turn() {
                 return;
             if (game->view->Warm(game->host.engine(), game->warmed++, kPage)) return;
             BeginPlay();
-            game->stage = Stage::Play;
+            Enter(Stage::Play);
             return;
         case Stage::Play: Frame(); return;
     }

@@ -66,6 +66,11 @@ describe('Throng in a phone browser', () => {
     const longest = Math.round(Math.max(0, ...tasks.map((task) => task.ms)));
     t.diagnostic(`start-up: ${tasks.length} tasks of 50 ms or more, the longest ${longest} ms, ` +
                  `${tasks.filter((task) => task.ms > 200).length} over 200 ms`);
+    // The start-up's stages, each marked where it began, in their order.
+    const stages = await page.evaluate(() => performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('throng-stage-')).map((m) => [m.name.slice(13), Math.round(m.startTime)]));
+    t.diagnostic(`stages from: ${stages.map(([name, at]) => `${name} ${at} ms`).join(', ')}`);
+    assert.deepEqual(stages.map(([name]) => name), ['context', 'view', 'init', 'loading', 'warm', 'play']);
     // The loading screen was on the screen before the game's files were asked for.
     const order = await page.evaluate(() => ({
       painted: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,

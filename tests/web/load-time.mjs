@@ -48,7 +48,10 @@ async function once(url) {
       (e) => ({ name: e.name.split('/').pop(), end: e.responseEnd, bytes: e.transferSize })));
     const nav = await page.evaluate(() => performance.getEntriesByType('navigation')[0].responseEnd);
     files.unshift({ name: 'index.html', end: nav, bytes: 0 });
-    return { menuMs, files, encodings };
+    // Where each stage of the game's start began (WebMain's Enter).
+    const stages = await page.evaluate(() => performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('throng-stage-')).map((m) => [m.name.slice(13), m.startTime]));
+    return { menuMs, files, encodings, stages };
   } finally {
     await browser.close();
   }
@@ -64,6 +67,7 @@ try {
     const arrivals = r.files.filter((f) => /^(index\.html|throng\.([0-9a-f]{8}\.)?(js|wasm|data))$/.test(f.name))
       .map((f) => `${f.name} ${(f.end / 1000).toFixed(2)} s (${r.encodings[f.name] ?? '?'})`).join(', ');
     console.log(`run ${i + 1}: first menu frame ${(r.menuMs / 1000).toFixed(2)} s; ${arrivals}`);
+    console.log(`  stages from: ${r.stages.map(([name, at]) => `${name} ${(at / 1000).toFixed(2)} s`).join(', ')}`);
   }
   times.sort((a, b) => a - b);
   console.log(`median: ${(times[Math.floor(times.length / 2)] / 1000).toFixed(2)} s`);

@@ -83,8 +83,18 @@ std::unique_ptr<Font> Font::FromBytes(std::vector<unsigned char> bytes, std::str
 }
 
 bool Font::BakeAhead(std::size_t count) {
+    for (; count > 0 && !first_.empty(); --count) {
+        Find(first_.back());
+        first_.pop_back();
+    }
     for (; count > 0 && ahead_ < 127; --count) Find(ahead_++);
-    return ahead_ < 127;
+    return !first_.empty() || ahead_ < 127;
+}
+
+void Font::BakeFirst(std::string_view text) {
+    for (char32_t c : Utf8::Decode(text))
+        if (c > U' ' && !glyphs_.count(c) && std::find(first_.begin(), first_.end(), c) == first_.end())
+            first_.push_back(c);
 }
 
 bool Font::Bake(char32_t codePoint, Glyph& out) {

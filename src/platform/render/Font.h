@@ -49,6 +49,11 @@ public:
     // atlas never leaves them out; true while some are left. A glyph takes
     // about a millisecond: a page bakes them between frames, a few at a time.
     bool BakeAhead(std::size_t count);
+    // Puts the code points of UTF-8 `text` not yet baked ahead of the rest
+    // in BakeAhead's order: the texts a screen is about to show.
+    void BakeFirst(std::string_view text);
+    // Whether code points BakeFirst was given are still waiting.
+    bool FirstPending() const { return !first_.empty(); }
     float Kerning(const Glyph& left, const Glyph& right) const;
     float Ascent() const { return ascent_; }
     float Descent() const { return descent_; }  // negative: below the baseline
@@ -70,7 +75,8 @@ private:
     std::map<char32_t, Glyph> glyphs_;
     float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
-    char32_t ahead_ = 32;  // the next code point BakeAhead bakes
+    char32_t ahead_ = 32;          // the next code point of the range BakeAhead bakes
+    std::vector<char32_t> first_;  // what BakeAhead bakes before it (BakeFirst)
     bool full_ = false;
     std::uint32_t version_ = 0;
 };

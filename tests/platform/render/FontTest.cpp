@@ -108,6 +108,30 @@ TEST(Font, TheCommonGlyphsAreBakedAheadInSlices) {
     EXPECT_FALSE(font->BakeAhead(10));
 }
 
+// A page bakes the texts of the screen about to show before the rest, so it
+// can show that screen sooner; they are baked once, whatever else follows.
+TEST(Font, AScreensTextsAreBakedFirstAndOnce) {
+    std::string error;
+    auto font = Font::Load(std::string(THRONG_DEFAULT_DATA_DIR) + "/fonts/DejaVuSans-Bold.ttf", &error);
+    ASSERT_NE(font, nullptr) << error;
+    font->BakeFirst("PLAY Łódź");
+    font->BakeFirst("PLAY");  // nothing new
+    EXPECT_TRUE(font->FirstPending());
+    EXPECT_TRUE(font->BakeAhead(8));  // its eight code points (the space is no glyph to bake)
+    EXPECT_FALSE(font->FirstPending());
+    EXPECT_EQ(font->GlyphCount(), 8u);
+    const std::uint32_t version = font->AtlasVersion();
+    std::vector<GlyphQuad> quads;
+    LayoutText(*font, "PLAYŁódź", 40, {0, 0}, Align::Center, &quads);
+    EXPECT_EQ(quads.size(), 8u);
+    EXPECT_EQ(font->AtlasVersion(), version) << "the screen draws on what was baked first";
+    font->BakeFirst("PLAY Łódź");
+    EXPECT_FALSE(font->FirstPending()) << "what is baked is not asked for again";
+    while (font->BakeAhead(10)) {
+    }
+    EXPECT_EQ(font->GlyphCount(), 95u + 3u) << "the printable ASCII range and Ł, ó, ź";
+}
+
 TEST(Font, WhatIsNoFontIsRefusedWithTheReason) {
     std::string error;
     EXPECT_EQ(Font::FromBytes({}, &error), nullptr);
