@@ -20,7 +20,7 @@ namespace {
 // freed one goes to a later taker), and each is aligned for anything. Under
 // AddressSanitizer a read of a freed slot fails too.
 TEST(SlotPool, RandomTakesAndGivesKeepEachSlotsBytes) {
-    using Pool = SlotPool<48>;  // a size no part uses: these slots are the test's own
+    using Pool = SlotPool<80>;  // a size nothing else uses: these slots are the test's own
     const struct {
         const char* name;
         unsigned seed;
@@ -43,19 +43,19 @@ TEST(SlotPool, RandomTakesAndGivesKeepEachSlotsBytes) {
                 auto* at = static_cast<unsigned char*>(Pool::Take());
                 ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % alignof(std::max_align_t), 0u);
                 const auto mark = static_cast<unsigned char>(step % 251 + 1);
-                std::memset(at, mark, 48);
+                std::memset(at, mark, 80);
                 held.push_back({at, mark});
                 continue;
             }
             const std::size_t pick = random() % held.size();
-            for (int i = 0; i < 48; ++i) ASSERT_EQ(held[pick].at[i], held[pick].mark) << "step " << step;
+            for (int i = 0; i < 80; ++i) ASSERT_EQ(held[pick].at[i], held[pick].mark) << "step " << step;
             Pool::Give(held[pick].at);
             held[pick] = held.back();
             held.pop_back();
         }
         std::set<unsigned char*> distinct;
         for (const Held& h : held) {
-            for (int i = 0; i < 48; ++i) ASSERT_EQ(h.at[i], h.mark);
+            for (int i = 0; i < 80; ++i) ASSERT_EQ(h.at[i], h.mark);
             EXPECT_TRUE(distinct.insert(h.at).second) << "a slot held twice";
             Pool::Give(h.at);
         }
