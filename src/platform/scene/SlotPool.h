@@ -38,7 +38,8 @@ public:
             return slot;
         }
         if (pool.blocks.empty() || pool.used == kBlock) {
-            pool.blocks.push_back(std::make_unique<Slot[]>(kBlock));
+            // Left unwritten: a block's memory is touched only as its slots are taken.
+            pool.blocks.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
             pool.used = 0;
         }
         return &pool.blocks.back()[pool.used++];
