@@ -2,7 +2,23 @@
 
 #include <stdexcept>
 
+#include "platform/scene/BlockArena.h"
+
 namespace Platform {
+
+namespace {
+
+// Never destroyed: a provider may outlive every other static.
+BlockArena& Providers() {
+    static BlockArena* arena = new BlockArena;
+    return *arena;
+}
+
+}  // namespace
+
+void* ProviderBase::operator new(std::size_t bytes) { return Providers().Allocate(bytes); }
+void ProviderBase::operator delete(void* p) noexcept { Providers().Free(p); }
+std::size_t ProviderBase::HeldBlocks() { return Providers().Blocks(); }
 
 EntityConversion::~EntityConversion() {
     if (_engine && listener_) _engine->RemoveCreationListener(listener_);

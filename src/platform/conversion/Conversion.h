@@ -16,6 +16,7 @@
 // and its entity in step afterwards (the game's systems do).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/ecs/EcsSystems.h"
@@ -39,6 +40,14 @@ private:
 class ProviderBase : public Behaviour {
 public:
     virtual void AddTo(EcsWorld& world, Entity entity) const = 0;
+
+    // Providers live in blocks of their own (BlockArena.h): a level's build
+    // makes them by the thousand beside objects that stay, and the conversion
+    // frees them soon after.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p) noexcept;
+    // The blocks the providers hold now.
+    static std::size_t HeldBlocks();
 };
 
 // A provider holds one authored value of its record:

@@ -133,7 +133,7 @@ const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
         placements_.clear();
         placedPass_ = pass_;
     }
-    if (placementOf_.size() <= ref.index) placementOf_.resize(ref.index + 1, 0);
+    GrowToCover(placementOf_, ref.index);
     if (const std::uint32_t slot = placementOf_[ref.index];
         slot < placements_.size() && placements_[slot].object == ref.index)
         return placements_[slot];

@@ -363,14 +363,17 @@ void Engine::NoteDrawn(ObjectRef ref) {
                                (o.particles() ? kDrawsParticles : 0) | (o.animator() ? kDrawsAnimator : 0) |
                                (o.camera() ? kDrawsCamera : 0) | (o.canvas() ? kDrawsCanvas : 0);
     if (drawnGeneration_.size() <= ref.index) {
-        drawnGeneration_.resize(ref.index + 1, 0);
-        drawnParts_.resize(ref.index + 1, 0);
+        GrowToCover(drawnGeneration_, ref.index);
+        GrowToCover(drawnParts_, ref.index);
     }
     // Looked at before (an announcement): what it carried then stays counted.
     const std::uint8_t before = drawnGeneration_[ref.index] == ref.generation ? drawnParts_[ref.index] : 0;
     drawnGeneration_[ref.index] = ref.generation;
     drawnParts_[ref.index] = before | parts;
-    if (before == 0 && parts != 0) drawn_.push_back(ref);
+    if (before == 0 && parts != 0) {
+        MakeRoom(drawn_, drawn_.size() + 1);
+        drawn_.push_back(ref);
+    }
     if (!(before & kDrawsCamera) && (parts & kDrawsCamera)) drawnCameras_.push_back(ref);
 }
 
@@ -502,7 +505,7 @@ void Engine::AdvanceClocks() {
     }
     effectsToLook_.clear();
     const auto lookAt = [&](ObjectRef ref) {
-        if (effectLooked_.size() <= ref.index) effectLooked_.resize(ref.index + 1);
+        GrowToCover(effectLooked_, ref.index);
         if (effectLooked_[ref.index] == clockPass_) return;
         effectLooked_[ref.index] = clockPass_;
         effectsToLook_.push_back(ref);
@@ -513,6 +516,7 @@ void Engine::AdvanceClocks() {
         if (auto* slot = scene.Get(ref).animatorSlot()) {
             slot->owner = ref;
             slot->countedBy = this;
+            MakeRoom(animated_, animated_.size() + 1);
             animated_.push_back(Clocked{ref, slot});
         }
         if (scene.Get(ref).particles()) lookAt(ref);
@@ -525,6 +529,7 @@ void Engine::AdvanceClocks() {
             std::none_of(animated_.begin(), animated_.end(), [&](const Clocked& c) { return c.object == ref; })) {
             slot->owner = ref;
             slot->countedBy = this;
+            MakeRoom(animated_, animated_.size() + 1);
             animated_.push_back(Clocked{ref, slot});
         }
         if (scene.Get(ref).particles()) lookAt(ref);
@@ -572,7 +577,7 @@ void Engine::AdvanceClocks() {
         path_.clear();
         bool active = true;
         for (ObjectRef at = ref; !at.IsNull();) {
-            if (activeLooked_.size() <= at.index) activeLooked_.resize(at.index + 1, 0);
+            GrowToCover(activeLooked_, at.index);
             if (const std::uint32_t seen = activeLooked_[at.index]; seen >> 1 == clockPass_) {
                 active = seen & 1;
                 break;

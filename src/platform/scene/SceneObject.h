@@ -41,13 +41,15 @@ struct RareParts {
 struct SceneObject {
     // What every pass over the scene reads (is it live, shown, where, under
     // what) comes first, together: one cache line for a walk up the hierarchy.
+    // The flags share one byte (an object costs 8 bytes less for it, six
+    // objects a unit); read and write them as bools, never by reference.
     std::uint64_t serial = 0;      // creation order across the whole engine (the store's)
     std::uint32_t generation = 0;  // the store's
-    bool alive = false;            // the store's
-    bool isTemplate = false;       // part of a template tree, outside the scene
-    bool keepAlive = false;        // survives scene changes (roots only)
-    bool destroyQueued = false;
-    bool activeSelf = true;  // set through Scene::SetActive
+    bool alive : 1 = false;        // the store's
+    bool isTemplate : 1 = false;   // part of a template tree, outside the scene
+    bool keepAlive : 1 = false;    // survives scene changes (roots only)
+    bool destroyQueued : 1 = false;
+    bool activeSelf : 1 = true;  // set through Scene::SetActive
     ObjectRef parent;
 
 private:

@@ -16,6 +16,7 @@
 #include "platform/Math.h"
 #include "platform/Reflect.h"
 #include "platform/scene/Interned.h"
+#include "platform/scene/SlotPool.h"
 
 namespace Platform {
 
@@ -86,6 +87,10 @@ struct ParticleEffect {
         time = 0;
     }
     void Stop() { playing = false; }
+
+    // Boxed by the objects that carry one, in slots of its own size (SlotPool.h).
+    static void* operator new(std::size_t) { return SlotPool<sizeof(ParticleEffect)>::Take(); }
+    static void operator delete(void* p) noexcept { SlotPool<sizeof(ParticleEffect)>::Give(p); }
 };
 
 // A shape the renderer draws at the object. Surfaces of the shape marked as
@@ -99,6 +104,10 @@ struct MeshRenderer {
 // The colour an assembly wears (a crowd's), handed down to every shape below it.
 struct Tint {
     Color color{1, 1, 1, 1};
+
+    // Boxed by the objects that carry one, in slots of its own size (SlotPool.h).
+    static void* operator new(std::size_t) { return SlotPool<sizeof(Tint)>::Take(); }
+    static void operator delete(void* p) noexcept { SlotPool<sizeof(Tint)>::Give(p); }
 };
 
 // A perspective camera looking along its object's +z, y up.

@@ -1,7 +1,8 @@
 // A list for the few items a scene object holds (its children, its
 // behaviours): 16 bytes against a vector's 24, and the first item is kept
 // inside the list itself, so an object with one child or one behaviour makes
-// no heap node for it. Past one item it grows on the heap as a vector does.
+// no heap node for it. Past one item it grows as a vector does, the room for
+// a few items in slots of its size, more on the heap.
 //
 // Use: as a std::vector of the same items (size, [], iteration, push_back,
 // emplace_back, erase, reserve, clear); it moves but does not copy
@@ -17,6 +18,8 @@
 #include <memory>
 #include <new>
 #include <utility>
+
+#include "platform/scene/SlotPool.h"
 
 namespace Platform {
 
@@ -101,17 +104,38 @@ public:
 private:
     T* Inline() { return std::launder(reinterpret_cast<T*>(inline_)); }
 
+    // Room for a few items (up to 64 bytes) comes from slots of its size
+    // (SlotPool.h): a unit's lists of four children and six behaviours take
+    // 32 and 48 bytes there, where the heap would keep them in 48 and 64.
+    static void* Allocate(std::size_t bytes) {
+        switch ((bytes + 15) / 16) {
+            case 1: return SlotPool<16>::Take();
+            case 2: return SlotPool<32>::Take();
+            case 3: return SlotPool<48>::Take();
+            case 4: return SlotPool<64>::Take();
+            default: return ::operator new(bytes);
+        }
+    }
+    static void Free(void* p, std::size_t bytes) noexcept {
+        switch ((bytes + 15) / 16) {
+            case 1: return SlotPool<16>::Give(p);
+            case 2: return SlotPool<32>::Give(p);
+            case 3: return SlotPool<48>::Give(p);
+            case 4: return SlotPool<64>::Give(p);
+            default: ::operator delete(p);
+        }
+    }
     void Grow(std::size_t n) {
-        T* grown = static_cast<T*>(::operator new(n * sizeof(T)));
+        T* grown = static_cast<T*>(Allocate(n * sizeof(T)));
         std::uninitialized_move(begin(), end(), grown);
         std::destroy(begin(), end());
-        if (capacity_ > 1) ::operator delete(heap_);
+        if (capacity_ > 1) Free(heap_, std::size_t{capacity_} * sizeof(T));
         heap_ = grown;
         capacity_ = static_cast<std::uint32_t>(n);
     }
     void Release() {
         clear();
-        if (capacity_ > 1) ::operator delete(heap_);
+        if (capacity_ > 1) Free(heap_, std::size_t{capacity_} * sizeof(T));
         capacity_ = 1;
     }
     // Leaves the other empty, its first item's room inside it again.

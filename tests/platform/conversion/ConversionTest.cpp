@@ -114,3 +114,15 @@ TEST_F(ConversionTest, MustBeThePipelineFirstMember) {
     s.Add<Observer>();
     EXPECT_THROW(AttachConversion(s), std::logic_error);
 }
+
+// A level's build makes thousands of providers beside objects that stay, and
+// the conversion frees them: they go in blocks of their own, handed back whole
+// (from the general heap they left a hole between every two objects kept).
+TEST_F(ConversionTest, ConvertedCopiesGiveTheirProvidersBlocksBack) {
+    const std::size_t before = ProviderBase::HeldBlocks();
+    for (int i = 0; i < 4000; ++i) Spawn(i);
+    EXPECT_GE(ProviderBase::HeldBlocks(), before + 4) << "8,000 providers of at least 48 bytes fill several blocks";
+    Start();
+    EXPECT_EQ(world.EntityCount(), 4000u);
+    EXPECT_LE(ProviderBase::HeldBlocks(), before + 1) << "at most the block being filled is kept";
+}
