@@ -38,8 +38,9 @@ public:
             return slot;
         }
         if (pool.blocks.empty() || pool.used == kBlock) {
-            // Left unwritten: a block's memory is touched only as its slots are taken.
-            pool.blocks.push_back(std::make_unique_for_overwrite<Slot[]>(kBlock));
+            // Left unwritten (default-initialised, not value-initialised): a
+            // block's memory is touched only as its slots are taken.
+            pool.blocks.push_back(std::unique_ptr<Slot[]>(new Slot[kBlock]));
             pool.used = 0;
         }
         return &pool.blocks.back()[pool.used++];
