@@ -106,13 +106,13 @@ EM_JS(void, throng_audio_resume, (), {
 // debug extension is asked for; Chromium and Safari answer "WebKit WebGL"
 // there and give the name through the extension.
 EM_JS(char*, throng_first_webgl_context, (const char* selector), {
-    var name = '';
+    var name = "";
     try {
         var canvas = document.querySelector(UTF8ToString(selector));
         var gl = canvas && canvas.getContext('webgl2', {antialias: false, alpha: false, depth: true, stencil: false});
         if (!gl) return 0;
-        name = String(gl.getParameter(gl.RENDERER) || '');
-        if (name === '' || name === 'WebKit WebGL') {
+        name = String(gl.getParameter(gl.RENDERER) || "");
+        if (name === "" || name === 'WebKit WebGL') {
             var info = gl.getExtension('WEBGL_debug_renderer_info');
             if (info) name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name);
         }
