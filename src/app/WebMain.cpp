@@ -73,9 +73,10 @@ struct FixedStep {
 
 // Start-up, in turns of the main loop (animation frames), so that no turn
 // holds the page for long: what draws the page (GraphicsChoice), the GL
-// context alone (slow where the browser draws in software), the view (the renderer's programs), the host's start, then
-// the data a step at a time and the font's common glyphs, as many as fit in
-// kTurnMs a turn, with the loading screen saying how far it got; then the
+// context alone (slow where the browser draws in software), the view (the
+// renderer's programs), the host's start, then the data a step at a time and
+// the glyphs of the first screen's texts, as many as fit in kTurnMs a turn,
+// with the loading screen saying how far it got; then the
 // first picture drawn part by part behind the loading screen (GameView::Warm,
 // the driver's first-use work) and play, whose first frame takes the loading
 // screen away. Turns before the first picture run back to back, with the
