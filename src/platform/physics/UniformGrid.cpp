@@ -62,12 +62,16 @@ void UniformGrid::ChooseCellSize(const std::vector<Aabb>& boxes, const std::vect
 void UniformGrid::FindPairs(const std::vector<Aabb>& boxes, const std::vector<std::uint8_t>& seeks,
                             std::vector<Pair>& pairs) {
     pairs.clear();
-    entries_.clear();
     oversized_.clear();
     ChooseCellSize(boxes, seeks);
     const float inverseCell = 1.0f / cellSize_;
 
+    // Each box's cells are walked three times (count, bucket sizes, fill)
+    // rather than kept in a list of their own: at tens of thousands of boxes
+    // the list was megabytes, and the cells are cheap to find again.
     firstCells_.resize(boxes.size());
+    isOversized_.assign(boxes.size(), 0);
+    std::size_t entries = 0;
     for (std::uint32_t i = 0; i < boxes.size(); ++i) {
         const CellCoord lo = CellOf(boxes[i].min, inverseCell);
         const CellCoord hi = CellOf(boxes[i].max, inverseCell);
@@ -76,30 +80,39 @@ void UniformGrid::FindPairs(const std::vector<Aabb>& boxes, const std::vector<st
             std::uint64_t(hi.x - lo.x + 1) * std::uint64_t(hi.y - lo.y + 1) * std::uint64_t(hi.z - lo.z + 1);
         if (cells > kMaxCellsPerBox) {
             oversized_.push_back(i);
+            isOversized_[i] = 1;
             continue;
         }
-        for (std::int32_t x = lo.x; x <= hi.x; ++x)
-            for (std::int32_t y = lo.y; y <= hi.y; ++y)
-                for (std::int32_t z = lo.z; z <= hi.z; ++z) entries_.push_back(Entry{Pack(x, y, z), i});
+        entries += cells;
     }
+    const auto forEachCell = [&](auto&& fn) {
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            if (isOversized_[i]) continue;
+            const CellCoord lo = firstCells_[i];
+            const CellCoord hi = CellOf(boxes[i].max, inverseCell);
+            for (std::int32_t x = lo.x; x <= hi.x; ++x)
+                for (std::int32_t y = lo.y; y <= hi.y; ++y)
+                    for (std::int32_t z = lo.z; z <= hi.z; ++z) fn(Entry{Pack(x, y, z), i});
+        }
+    };
 
     auto report = [&](std::uint32_t i, std::uint32_t j) { pairs.emplace_back(std::min(i, j), std::max(i, j)); };
 
     // Counting sort into about one bucket per entry: linear, and each bucket
-    // keeps its entries in box order.
+    // keeps its entries in box order. Filling moves each bucket's start to the
+    // next one's, so bucket b then spans [end of b - 1, end of b).
     int bucketBits = 4;
-    while ((std::size_t{1} << bucketBits) < entries_.size()) ++bucketBits;
+    while ((std::size_t{1} << bucketBits) < entries) ++bucketBits;
     const std::size_t buckets = std::size_t{1} << bucketBits;
     bucketStart_.assign(buckets + 1, 0);
-    for (const Entry& e : entries_) ++bucketStart_[BucketOf(e.cell, bucketBits) + 1];
+    forEachCell([&](const Entry& e) { ++bucketStart_[BucketOf(e.cell, bucketBits) + 1]; });
     for (std::size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-    sorted_.resize(entries_.size());
-    fill_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
-    for (const Entry& e : entries_) sorted_[fill_[BucketOf(e.cell, bucketBits)]++] = e;
+    sorted_.resize(entries);
+    forEachCell([&](const Entry& e) { sorted_[bucketStart_[BucketOf(e.cell, bucketBits)]++] = e; });
 
     for (std::size_t b = 0; b < buckets; ++b) {
-        const std::uint32_t begin = bucketStart_[b];
-        const std::uint32_t end = bucketStart_[b + 1];
+        const std::uint32_t begin = b == 0 ? 0 : bucketStart_[b - 1];
+        const std::uint32_t end = bucketStart_[b];
         for (std::uint32_t m = begin; m < end; ++m) {
             const std::uint32_t i = sorted_[m].box;
             if (!seeks[i]) continue;
@@ -120,8 +133,6 @@ void UniformGrid::FindPairs(const std::vector<Aabb>& boxes, const std::vector<st
         }
     }
 
-    isOversized_.assign(boxes.size(), 0);
-    for (std::uint32_t i : oversized_) isOversized_[i] = 1;
     for (std::uint32_t i : oversized_)
         for (std::uint32_t j = 0; j < boxes.size(); ++j) {
             if (j == i || (!seeks[i] && !seeks[j])) continue;

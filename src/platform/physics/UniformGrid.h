@@ -41,10 +41,8 @@ private:
     void ChooseCellSize(const std::vector<Aabb>& boxes, const std::vector<std::uint8_t>& seeks);
 
     float cellSize_ = 1;
-    std::vector<Entry> entries_;  // in box order
-    std::vector<Entry> sorted_;   // by bucket, then box
-    std::vector<std::uint32_t> bucketStart_;
-    std::vector<std::uint32_t> fill_;
+    std::vector<Entry> sorted_;               // by bucket, then box
+    std::vector<std::uint32_t> bucketStart_;  // after the fill: where each bucket ends
     std::vector<std::uint32_t> oversized_;
     std::vector<std::uint8_t> isOversized_;
     std::vector<CellCoord> firstCells_;  // per box: the cell of its low corner
