@@ -4,12 +4,14 @@
 #include <limits>
 
 #include "game/systems/Prefetch.h"
+#include "platform/scene/ClearList.h"
 #include "platform/scene/Engine.h"
 
 namespace Ecs {
 
 namespace {
 
+using Platform::MakeRoom;
 using Platform::Scene;
 using Platform::SceneObject;
 
@@ -59,8 +61,14 @@ void CheckClosePlayersSystem::Gather() {
     // from the transforms they name, the objects.
     auto& unitPool = _world->Pool<UnitComponent>();
     auto& damagePool = _world->Pool<DamageComponent>();
+    // The lists hold an item per unit: room grows by an eighth, not doubled.
+    const std::size_t count = unitFilter.Count();
+    MakeRoom(units_, count);
+    MakeRoom(frame_.unitPositions, count);
+    MakeRoom(frame_.unitPlayerIds, count);
+    MakeRoom(frame_.unitReaches, count);
+    MakeRoom(transforms_, count);
     for (Entity unit : unitFilter) units_.push_back(unit);
-    const std::size_t count = units_.size();
     transforms_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
