@@ -293,7 +293,7 @@ void Engine::Invoke(BehaviourRef target, const std::string& operation, float del
     if (!b->HasOperation(operation))
         throw std::logic_error("Invoke: no operation \"" + operation + "\" on behaviour " +
                                std::string(b->ClassName()));
-    delayed_.push_back(Delayed{time.time + delaySeconds, delayedSequence_++, target, {}, operation});
+    delayed_.push_back(Delayed{time.time + delaySeconds, delayedSequence_++, target, {}, Interned(operation)});
 }
 
 void Engine::Call(BehaviourRef target, const std::string& operation, const OperationArgument& argument) {
@@ -496,18 +496,26 @@ void Engine::AdvanceClocks() {
     // Which effects to look at: the new, the announced, those below anything
     // switched or moved, and those awake. Each object's clocks are its own, so
     // the order changes nothing.
-    // Pass numbers are 31 bits (a bit beside them holds the activity): when
-    // they run out, every mark of an earlier pass is wiped and they start over.
-    if (++clockPass_ == std::uint32_t{1} << 31) {
-        std::fill(effectLooked_.begin(), effectLooked_.end(), 0);
-        std::fill(activeLooked_.begin(), activeLooked_.end(), 0);
+    // Pass numbers are 29 bits (three bits beside them hold what the pass
+    // found): when they run out, every mark of an earlier pass is wiped and
+    // they start over.
+    if (++clockPass_ == std::uint32_t{1} << (32 - kLookedShift)) {
+        std::fill(looked_.begin(), looked_.end(), 0);
         clockPass_ = 1;
     }
+    // An object's marks of this pass; those of an earlier one read as none.
+    const auto marks = [&](std::uint32_t index) -> std::uint32_t& {
+        GrowToCover(looked_, index);
+        std::uint32_t& m = looked_[index];
+        if (m >> kLookedShift != clockPass_) m = clockPass_ << kLookedShift;
+        return m;
+    };
     effectsToLook_.clear();
     const auto lookAt = [&](ObjectRef ref) {
-        GrowToCover(effectLooked_, ref.index);
-        if (effectLooked_[ref.index] == clockPass_) return;
-        effectLooked_[ref.index] = clockPass_;
+        std::uint32_t& m = marks(ref.index);
+        if (m & kLookedEffect) return;
+        m |= kLookedEffect;
+        MakeRoom(effectsToLook_, effectsToLook_.size() + 1);
         effectsToLook_.push_back(ref);
     };
     const std::size_t animatedBefore = animated_.size();
@@ -577,9 +585,8 @@ void Engine::AdvanceClocks() {
         path_.clear();
         bool active = true;
         for (ObjectRef at = ref; !at.IsNull();) {
-            GrowToCover(activeLooked_, at.index);
-            if (const std::uint32_t seen = activeLooked_[at.index]; seen >> 1 == clockPass_) {
-                active = seen & 1;
+            if (const std::uint32_t seen = marks(at.index); seen & kLookedActivity) {
+                active = seen & kLookedActive;
                 break;
             }
             const SceneObject& o = scene.Get(at);
@@ -590,7 +597,7 @@ void Engine::AdvanceClocks() {
             }
             at = o.parent;
         }
-        for (ObjectRef at : path_) activeLooked_[at.index] = clockPass_ << 1 | static_cast<std::uint32_t>(active);
+        for (ObjectRef at : path_) marks(at.index) |= kLookedActivity | (active ? kLookedActive : 0);
         return active;
     };
     // In storage order, the memory forwards; each effect's clock is its own.
@@ -605,7 +612,10 @@ void Engine::AdvanceClocks() {
         if (!scene.Exists(ref) || !scene.Get(ref).particles()) continue;
         const bool active = activeInHierarchy(ref);
         AdvanceEffect(*scene.Get(ref).particles(), active, dt);
-        if (active) awakeEffects_.push_back(ref);
+        if (active) {
+            MakeRoom(awakeEffects_, awakeEffects_.size() + 1);
+            awakeEffects_.push_back(ref);
+        }
     }
 }
 
@@ -686,7 +696,7 @@ void Engine::RunDelayed() {
             Destroy(d.destroy);
             continue;
         }
-        if (Behaviour* b = Resolve(d.target)) b->InvokeOperation(d.operation);
+        if (Behaviour* b = Resolve(d.target)) b->InvokeOperation(d.operation.str());
     }
 }
 

@@ -45,6 +45,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Telemetry.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Interned.h"
 #include "platform/scene/Scene.h"
 
 namespace Platform {
@@ -232,7 +233,7 @@ private:
         std::uint64_t sequence;
         BehaviourRef target;  // an invocation
         ObjectRef destroy;    // or a destruction
-        std::string operation;
+        Interned operation;   // a few names, each checked when it was asked for
     };
 
     ObjectRef CloneTree(ObjectRef source, ObjectRef parent, std::map<std::uint32_t, ObjectRef>& copies,
@@ -292,12 +293,14 @@ private:
     std::vector<std::uint8_t> drawnParts_;        // DrawnParts of it
     std::size_t freedSinceTidy_ = 0;
     void NoteDrawn(ObjectRef ref);
-    std::vector<ObjectRef> effectsToLook_;     // scratch of the pass
-    std::vector<ObjectRef> subtree_;           // scratch of the pass
-    std::vector<std::uint32_t> effectLooked_;  // by object index: the pass that last looked at it
-    std::vector<std::uint32_t> activeLooked_;  // by object index: that pass, shifted, and its activity then
-    std::vector<ObjectRef> path_;              // scratch of the pass
-    std::uint32_t clockPass_ = 0;              // below 1 << 31
+    std::vector<ObjectRef> effectsToLook_;  // scratch of the pass
+    std::vector<ObjectRef> subtree_;        // scratch of the pass
+    // By object index: the clock pass that last looked at it (above kLookedShift)
+    // and what that pass found: its effect listed, its activity up to the root.
+    static constexpr std::uint32_t kLookedEffect = 4, kLookedActivity = 2, kLookedActive = 1, kLookedShift = 3;
+    std::vector<std::uint32_t> looked_;
+    std::vector<ObjectRef> path_;  // scratch of the pass
+    std::uint32_t clockPass_ = 0;  // below 1 << 29
     std::vector<BehaviourRef> pendingStart_;
     std::vector<Delayed> delayed_;
     std::uint64_t delayedSequence_ = 0;
