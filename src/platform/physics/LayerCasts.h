@@ -66,7 +66,7 @@ private:
     std::uint32_t Row(float z) const;
 
     Physics* physics_ = nullptr;
-    Interned layer_;
+    InternedLayer layer_;
     bool read_ = false;
     std::uint64_t frame_ = 0;    // the frame and the physics' announcement count at the read
     std::uint64_t version_ = 0;  // (Physics::trackedVersion_)

@@ -92,7 +92,7 @@ void Physics::Absorb() {
 const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer) {
     auto it = std::find_if(layers_.begin(), layers_.end(), [&](const LayerMembers& l) { return l.layer == layer; });
     if (it == layers_.end()) {
-        layers_.push_back(LayerMembers{layer, Interned(layer), 0, 0, {}});
+        layers_.push_back(LayerMembers{layer, InternedLayer(layer), 0, 0, {}});
         it = layers_.end() - 1;
     } else if (it->frame == engine_.time.frameCount + 1 && it->version == trackedVersion_) {
         return it->members;
@@ -102,7 +102,7 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
     // be given to one before the next fixed step.
     const Scene& scene = engine_.scene;
     it->members.clear();
-    const Interned wanted = it->interned;
+    const InternedLayer wanted = it->interned;
     const auto onLayer = [&](const Tracked& t) {
         return scene.Exists(t.object) && scene.Get(t.object).layer == wanted;
     };
@@ -316,7 +316,7 @@ Physics::Sweep Physics::SweepOf(Vec3 origin, float radius, Vec3 direction, float
     return Sweep{WorldShape{origin, end, radius}, travel};
 }
 
-int Physics::CastShapes(ObjectRef ref, const Interned& layer, WorldShape (&out)[2]) {
+int Physics::CastShapes(ObjectRef ref, const InternedLayer& layer, WorldShape (&out)[2]) {
     const Scene& scene = engine_.scene;
     if (!scene.Exists(ref) || scene.Get(ref).layer != layer) return 0;
     int count = 0;
@@ -333,7 +333,7 @@ std::vector<Hit> Physics::SphereCastAll(Vec3 origin, float radius, Vec3 directio
                                         const std::string& layer) {
     const Sweep sweep = SweepOf(origin, radius, direction, distance);
     const std::vector<Tracked>& members = MembersOf(layer);
-    const Interned wanted(layer);
+    const InternedLayer wanted(layer);
     NewPass();
     std::vector<Hit> hits;
     WorldShape shapes[2];

@@ -153,7 +153,7 @@ private:
 
     struct LayerMembers {
         std::string layer;
-        Interned interned;  // the same layer, compared with an object's as a number
+        InternedLayer interned;  // the same layer, compared with an object's as a number
         std::uint64_t frame = 0;
         std::uint64_t version = 0;
         std::vector<Tracked> members;  // by serial
@@ -169,7 +169,7 @@ private:
     void NewPass() { ++pass_; }
     // The live colliders of a cast's member (none unless it still exists on
     // `layer`), capsule first, as they stand in this pass; how many.
-    int CastShapes(ObjectRef ref, const Interned& layer, WorldShape (&out)[2]);
+    int CastShapes(ObjectRef ref, const InternedLayer& layer, WorldShape (&out)[2]);
     // One hit on the shape a cast's sweep overlaps.
     static Hit HitOn(const Sweep& sweep, ObjectRef object, const WorldShape& shape);
 

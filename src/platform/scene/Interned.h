@@ -1,9 +1,10 @@
-// A short string kept once for the whole program: a scene object's name, tag
-// and layer. The object holds a 32-bit number (4 bytes, against 32 for a
+// A short string kept once for the whole program: a scene object's name, an
+// effect's, a mesh's shape; tags and layers in sets of their own (InternedIn,
+// below). The object holds a 32-bit number (4 bytes, against 32 for a
 // string), every copy of a template shares its names, and two of them compare
 // by number.
 //
-// Use: assign a string (o.tag = "Player"), compare with a string or another
+// Use: assign a string (o.name = "Unit"), compare with a string or another
 // Interned, read it as a const std::string&. Strings are never freed: keep it
 // for names drawn from a small set (authored data), not for text that grows
 // without end. Interning takes a lock; reading does not.
@@ -11,9 +12,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/TextOut.h"
 
@@ -58,5 +62,85 @@ private:
 
     std::uint32_t id_ = 0;
 };
+
+// The same for a string of a small set kept apart from the names: an object's
+// tag (up to 65,535 of them) and its layer (up to 255). The object holds a
+// 16- or 8-bit number, which fits in room its bookkeeping leaves. Interning
+// one more than the set holds throws std::length_error; nothing else changes.
+//
+// Use: as Interned (o.layer = "Units", o.layer == "Units", o.tag.str()).
+template <class Id, class Set>
+class InternedIn {
+public:
+    static constexpr std::size_t kMost = (std::size_t{1} << (8 * sizeof(Id))) - 1;  // strings the set holds
+
+    InternedIn() = default;
+    explicit InternedIn(std::string_view s) : id_(Intern(s)) {}
+    InternedIn(const char* s) : id_(Intern(s)) {}         // NOLINT: written as a literal in authored parts
+    InternedIn(const std::string& s) : id_(Intern(s)) {}  // NOLINT: read from a part's description
+    InternedIn& operator=(std::string_view s) {
+        id_ = Intern(s);
+        return *this;
+    }
+    InternedIn& operator=(const char* s) { return *this = std::string_view(s); }
+    InternedIn& operator=(const std::string& s) { return *this = std::string_view(s); }
+
+    const std::string& str() const { return id_ == 0 ? Empty() : *strings_[id_]; }
+    operator const std::string&() const { return str(); }  // NOLINT: reads as the string it stands for
+    const char* c_str() const { return str().c_str(); }
+    std::size_t size() const { return str().size(); }
+    bool empty() const { return id_ == 0; }
+
+    friend bool operator==(const InternedIn& a, const InternedIn& b) { return a.id_ == b.id_; }
+    friend bool operator==(const InternedIn& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const InternedIn& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const InternedIn& a, std::string_view b) { return a.str() + std::string(b); }
+    friend std::string operator+(std::string_view a, const InternedIn& b) { return std::string(a) + b.str(); }
+    friend std::ostream& operator<<(std::ostream& out, const InternedIn& s) { return out << s.str(); }
+    friend TextOut& operator<<(TextOut& out, const InternedIn& s) { return out << s.str(); }
+    friend TextOut& operator<<(TextOut&& out, const InternedIn& s) { return out << s.str(); }
+
+private:
+    struct Pool {
+        std::mutex lock;
+        std::unordered_map<std::string_view, Id> numbers;  // views of the kept strings
+        std::size_t next = 1;
+    };
+    static Pool& ThePool() {
+        static Pool* pool = new Pool();  // never destroyed: objects may outlive static destruction
+        return *pool;
+    }
+    static const std::string& Empty() {
+        static const std::string* const empty = new std::string();
+        return *empty;
+    }
+    static Id Intern(std::string_view s) {
+        if (s.empty()) return 0;
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (auto at = pool.numbers.find(s); at != pool.numbers.end()) return at->second;
+        if (pool.next > kMost)
+            throw std::length_error(std::string("more than ") + std::to_string(kMost) + " distinct " + Set::kWhat +
+                                    " (\"" + std::string(s) + "\")");
+        const Id id = static_cast<Id>(pool.next++);
+        const std::string* kept = new std::string(s);  // kept for good
+        strings_[id] = kept;
+        pool.numbers.emplace(std::string_view(*kept), id);
+        return id;
+    }
+
+    // Written under the pool's lock before the number is handed out; read without it.
+    static inline constinit const std::string* strings_[kMost + 1] = {};
+    Id id_ = 0;
+};
+
+struct TagSet {
+    static constexpr const char* kWhat = "tags";
+};
+struct LayerSet {
+    static constexpr const char* kWhat = "layers";
+};
+using InternedTag = InternedIn<std::uint16_t, TagSet>;
+using InternedLayer = InternedIn<std::uint8_t, LayerSet>;
 
 }  // namespace Platform

@@ -24,10 +24,12 @@
 
 namespace Platform {
 
-struct RareParts {
-    std::optional<CapsuleCollider> capsule;
-    std::optional<SphereCollider> sphere;
-    std::optional<RigidBody> body;
+// The parts few objects carry. The colliders and the body share one small
+// box (a crowd's, a carrier's: thousands of objects in a large level); the
+// others (lines, labels, cameras and the menu's parts) a second box, made only
+// for the objects that carry one of them, so that an object with a collider
+// alone takes 64 bytes for its parts and not the 320 of all of them.
+struct ShownParts {
     std::optional<LineRenderer> line;
     std::optional<TextLabel> text;
     std::optional<Camera> camera;
@@ -36,6 +38,24 @@ struct RareParts {
     std::optional<Panel> panel;
     std::optional<Toggle> toggle;
     std::optional<TextField> textField;
+};
+
+struct RareParts {
+    std::optional<CapsuleCollider> capsule;
+    std::optional<SphereCollider> sphere;
+    std::optional<RigidBody> body;
+    std::unique_ptr<ShownParts> shown;  // null until one of its parts is given
+
+    RareParts() = default;
+    RareParts(const RareParts& from)
+        : capsule(from.capsule),
+          sphere(from.sphere),
+          body(from.body),
+          shown(from.shown ? std::make_unique<ShownParts>(*from.shown) : nullptr) {}
+    RareParts& operator=(const RareParts&) = delete;
+
+    static void* operator new(std::size_t) { return SlotPool<sizeof(RareParts)>::Take(); }
+    static void operator delete(void* p) noexcept { SlotPool<sizeof(RareParts)>::Give(p); }
 };
 
 struct SceneObject {
@@ -50,6 +70,9 @@ struct SceneObject {
     bool keepAlive : 1 = false;    // survives scene changes (roots only)
     bool destroyQueued : 1 = false;
     bool activeSelf : 1 = true;  // set through Scene::SetActive
+    // In the bytes the flags leave before the parent: an object costs 8 bytes less.
+    InternedLayer layer = DefaultLayer();
+    InternedTag tag;
     ObjectRef parent;
 
 private:
@@ -79,35 +102,33 @@ public:
 
     ShortList<ObjectRef> children;  // ordered: child index is meaningful
     Interned name;
-    Interned tag;
-    Interned layer = DefaultLayer();
 
     std::optional<MeshRenderer> mesh;
 
     // The parts few objects carry (colliders, interface, text, camera), in one
     // box made when the first is given: capsule(), text(), ..., null when absent.
-    CapsuleCollider* capsule() { return Rare(&RareParts::capsule); }
-    const CapsuleCollider* capsule() const { return Rare(&RareParts::capsule); }
-    SphereCollider* sphere() { return Rare(&RareParts::sphere); }
-    const SphereCollider* sphere() const { return Rare(&RareParts::sphere); }
-    RigidBody* body() { return Rare(&RareParts::body); }
-    const RigidBody* body() const { return Rare(&RareParts::body); }
-    LineRenderer* line() { return Rare(&RareParts::line); }
-    const LineRenderer* line() const { return Rare(&RareParts::line); }
-    TextLabel* text() { return Rare(&RareParts::text); }
-    const TextLabel* text() const { return Rare(&RareParts::text); }
-    Camera* camera() { return Rare(&RareParts::camera); }
-    const Camera* camera() const { return Rare(&RareParts::camera); }
-    Canvas* canvas() { return Rare(&RareParts::canvas); }
-    const Canvas* canvas() const { return Rare(&RareParts::canvas); }
-    Anchor* anchor() { return Rare(&RareParts::anchor); }
-    const Anchor* anchor() const { return Rare(&RareParts::anchor); }
-    Panel* panel() { return Rare(&RareParts::panel); }
-    const Panel* panel() const { return Rare(&RareParts::panel); }
-    Toggle* toggle() { return Rare(&RareParts::toggle); }
-    const Toggle* toggle() const { return Rare(&RareParts::toggle); }
-    TextField* textField() { return Rare(&RareParts::textField); }
-    const TextField* textField() const { return Rare(&RareParts::textField); }
+    CapsuleCollider* capsule() { return Find<CapsuleCollider>(); }
+    const CapsuleCollider* capsule() const { return Find<CapsuleCollider>(); }
+    SphereCollider* sphere() { return Find<SphereCollider>(); }
+    const SphereCollider* sphere() const { return Find<SphereCollider>(); }
+    RigidBody* body() { return Find<RigidBody>(); }
+    const RigidBody* body() const { return Find<RigidBody>(); }
+    LineRenderer* line() { return Find<LineRenderer>(); }
+    const LineRenderer* line() const { return Find<LineRenderer>(); }
+    TextLabel* text() { return Find<TextLabel>(); }
+    const TextLabel* text() const { return Find<TextLabel>(); }
+    Camera* camera() { return Find<Camera>(); }
+    const Camera* camera() const { return Find<Camera>(); }
+    Canvas* canvas() { return Find<Canvas>(); }
+    const Canvas* canvas() const { return Find<Canvas>(); }
+    Anchor* anchor() { return Find<Anchor>(); }
+    const Anchor* anchor() const { return Find<Anchor>(); }
+    Panel* panel() { return Find<Panel>(); }
+    const Panel* panel() const { return Find<Panel>(); }
+    Toggle* toggle() { return Find<Toggle>(); }
+    const Toggle* toggle() const { return Find<Toggle>(); }
+    TextField* textField() { return Find<TextField>(); }
+    const TextField* textField() const { return Find<TextField>(); }
 
     // Any part by its type, boxed or not. Add gives the object the part
     // (replacing one it had) and returns it as now held; Find is null when absent.
@@ -137,17 +158,9 @@ private:
     std::unique_ptr<Tint> tint_;
     std::unique_ptr<RareParts> rare_;  // null until a rare part is given
 
-    static const Interned& DefaultLayer() {
-        static const Interned layer{"Default"};
+    static const InternedLayer& DefaultLayer() {
+        static const InternedLayer layer{"Default"};
         return layer;
-    }
-    template <class Part>
-    Part* Rare(std::optional<Part> RareParts::*slot) {
-        return rare_ && (rare_.get()->*slot) ? &*(rare_.get()->*slot) : nullptr;
-    }
-    template <class Part>
-    const Part* Rare(std::optional<Part> RareParts::*slot) const {
-        return rare_ && (rare_.get()->*slot) ? &*(rare_.get()->*slot) : nullptr;
     }
     template <class Part>
     static constexpr bool IsBoxed() {
@@ -166,44 +179,66 @@ private:
         else
             return tint_;
     }
-    // The optional of an inline or rare part; for a rare one, the box is made if there is none.
+    // Where a rare part's optional lies, in the first box or the second.
     template <class Part>
-    std::optional<Part>& Slot();
-};
-
-template <class Part>
-std::optional<Part>& SceneObject::Slot() {
-    if constexpr (std::is_same_v<Part, MeshRenderer>)
-        return mesh;
-    else {
-        if (!rare_) rare_ = std::make_unique<RareParts>();
-        RareParts& r = *rare_;
+    static constexpr auto RareSlot() {
         if constexpr (std::is_same_v<Part, CapsuleCollider>)
-            return r.capsule;
+            return &RareParts::capsule;
         else if constexpr (std::is_same_v<Part, SphereCollider>)
-            return r.sphere;
+            return &RareParts::sphere;
         else if constexpr (std::is_same_v<Part, RigidBody>)
-            return r.body;
+            return &RareParts::body;
         else if constexpr (std::is_same_v<Part, LineRenderer>)
-            return r.line;
+            return &ShownParts::line;
         else if constexpr (std::is_same_v<Part, TextLabel>)
-            return r.text;
+            return &ShownParts::text;
         else if constexpr (std::is_same_v<Part, Camera>)
-            return r.camera;
+            return &ShownParts::camera;
         else if constexpr (std::is_same_v<Part, Canvas>)
-            return r.canvas;
+            return &ShownParts::canvas;
         else if constexpr (std::is_same_v<Part, Anchor>)
-            return r.anchor;
+            return &ShownParts::anchor;
         else if constexpr (std::is_same_v<Part, Panel>)
-            return r.panel;
+            return &ShownParts::panel;
         else if constexpr (std::is_same_v<Part, Toggle>)
-            return r.toggle;
+            return &ShownParts::toggle;
         else {
             static_assert(std::is_same_v<Part, TextField>, "not a part");
-            return r.textField;
+            return &ShownParts::textField;
         }
     }
-}
+    template <class Part>
+    static constexpr bool IsShown() {
+        return std::is_same_v<decltype(RareSlot<Part>()), std::optional<Part> ShownParts::*>;
+    }
+    // The optional of an inline or rare part, or null where its box is not made.
+    template <class Part>
+    std::optional<Part>* Peek() {
+        if constexpr (IsInline<Part>())
+            return &mesh;
+        else if constexpr (IsShown<Part>())
+            return rare_ && rare_->shown ? &(rare_->shown.get()->*RareSlot<Part>()) : nullptr;
+        else
+            return rare_ ? &(rare_.get()->*RareSlot<Part>()) : nullptr;
+    }
+    // The same, its boxes made where there are none.
+    template <class Part>
+    std::optional<Part>& Slot() {
+        if constexpr (IsInline<Part>())
+            return mesh;
+        else {
+            if (!rare_) rare_ = std::make_unique<RareParts>();
+            if constexpr (IsShown<Part>()) {
+                if (!rare_->shown) rare_->shown = std::make_unique<ShownParts>();
+                return rare_->shown.get()->*RareSlot<Part>();
+            } else
+                return rare_.get()->*RareSlot<Part>();
+        }
+    }
+};
+
+// Six or so objects a unit: every 8 bytes here is about 50 a unit.
+static_assert(sizeof(void*) != 8 || sizeof(SceneObject) <= 160, "a scene object grew");
 
 template <class Part>
 Part& SceneObject::Add(Part part) {
@@ -227,8 +262,8 @@ template <class Part>
 void SceneObject::Remove() {
     if constexpr (IsBoxed<Part>())
         Box<Part>().reset();
-    else if (IsInline<Part>() || rare_)
-        Slot<Part>().reset();
+    else if (auto* slot = Peek<Part>())
+        slot->reset();
 }
 
 template <class Part>
@@ -236,9 +271,8 @@ Part* SceneObject::Find() {
     if constexpr (IsBoxed<Part>())
         return Box<Part>().get();
     else {
-        if (!IsInline<Part>() && !rare_) return nullptr;
-        auto& slot = Slot<Part>();
-        return slot ? &*slot : nullptr;
+        auto* slot = Peek<Part>();
+        return slot && *slot ? &**slot : nullptr;
     }
 }
 
