@@ -37,6 +37,7 @@
 #include "platform/Reflect.h"
 #include "platform/ecs/EcsRecordType.h"
 #include "platform/scene/FieldVisitor.h"
+#include "platform/scene/SlotPool.h"
 
 namespace Platform {
 
@@ -90,8 +91,6 @@ public:
     BehaviourRef self() const { return BehaviourRef{object_, slot_}; }
     bool IsStarted() const { return started_; }
 
-    bool enabled = true;
-
 protected:
     Behaviour() = default;
     Behaviour(const Behaviour&) = default;
@@ -111,6 +110,11 @@ private:
     ObjectRef object_;
     std::uint32_t slot_ = 0;
     bool started_ = false;
+
+public:
+    // Declared after the engine's fields, in the room their last word leaves:
+    // a behaviour is 8 bytes smaller for it, and a unit carries several.
+    bool enabled = true;
 };
 
 namespace detail {
@@ -153,6 +157,35 @@ struct OperationTable {
 //   };
 template <class Derived, class Base = Behaviour>
 class BehaviourOf : public Base {
+public:
+    // Made by the thousand (a unit carries several): in slots of the class's
+    // own size, without the general heap's header and its rounding to 16. A
+    // class derived further, or aligned past a pointer, takes the heap's; one
+    // whose base boxes its own (the providers) keeps that.
+    static void* operator new(std::size_t size) {
+        if constexpr (requires { Base::operator new(size); })
+            return Base::operator new(size);
+        else if (size == sizeof(Derived) && alignof(Derived) <= alignof(void*))
+            return Slots::Take();
+        else
+            return ::operator new(size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        if constexpr (requires { Base::operator delete(p); })
+            Base::operator delete(p);
+        else if (size == sizeof(Derived) && alignof(Derived) <= alignof(void*))
+            Slots::Give(p);
+        else
+            ::operator delete(p);
+    }
+
+private:
+    struct Slots {
+        static constexpr std::size_t kSize = (sizeof(Derived) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+        static void* Take() { return SlotPool<kSize, alignof(void*)>::Take(); }
+        static void Give(void* p) { SlotPool<kSize, alignof(void*)>::Give(p); }
+    };
+
 public:
     std::string_view ClassName() const override { return detail::ShortTypeName<Derived>(); }
     std::unique_ptr<Behaviour> Clone() const override {

@@ -6,6 +6,8 @@
 // the slots held are the most boxes alive at once.
 //
 // Use: as the part's own operator new and delete (Take, Give); thread-safe.
+// Slots are aligned as any type may need, or as kAlign says (a class of 56
+// bytes aligned to 8 takes 56, not 64).
 // Under AddressSanitizer a freed slot is poisoned until taken again. Not here:
 // which parts are boxed so (SceneParts.h).
 #pragma once
@@ -22,9 +24,10 @@
 
 namespace Platform {
 
-template <std::size_t kSize>
+template <std::size_t kSize, std::size_t kAlign = alignof(std::max_align_t)>
 class SlotPool {
     static_assert(kSize >= sizeof(void*), "a free slot holds the next free one");
+    static_assert(kAlign >= alignof(void*), "a free slot holds the next free one");
 
 public:
     static constexpr std::size_t kBlock = 4096;  // slots a block holds
@@ -58,7 +61,7 @@ public:
 private:
     union Slot {
         Slot* next;  // while free
-        alignas(std::max_align_t) unsigned char bytes[kSize];
+        alignas(kAlign) unsigned char bytes[kSize];
     };
     struct Pool {
         std::mutex lock;

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/scene/Behaviour.h"
 #include "platform/scene/SceneParts.h"
 #include "platform/scene/SlotPool.h"
 
@@ -80,6 +81,55 @@ TEST(SlotPool, EffectsAndTintsBoxedOneAfterAnotherTakeSixteenBytesEach) {
     for (std::size_t i = 1; i < at.size(); ++i) besideTheLast += at[i] - at[i - 1] == 16;
     EXPECT_GT(besideTheLast, at.size() * 9 / 10);
     for (const auto& t : tints) EXPECT_EQ(t->color, (Color{0.5f, 0.25f, 1, 1}));
+}
+
+// Behaviours, made by the thousand, are boxed at their class's size rounded to
+// a pointer's: 3000 of a 48-byte class made one after another lie 48 bytes
+// apart (the general heap would take 64 each). A class derived further and an
+// over-aligned one take the heap, and each kind is freed where it was made
+// (under AddressSanitizer a mismatch fails the test).
+struct Boxed : BehaviourOf<Boxed> {
+    std::uint32_t value[3] = {};
+};
+struct DerivedFurther : Boxed {
+    std::uint64_t more = 7;
+};
+struct OverAligned : BehaviourOf<OverAligned> {
+    alignas(32) float lanes[8] = {};
+};
+
+TEST(SlotPool, BehavioursAreBoxedAtTheirClassSize) {
+    static_assert(sizeof(void*) != 8 || sizeof(Boxed) == 48);
+    std::vector<std::unique_ptr<Behaviour>> made;
+    std::vector<std::uintptr_t> at;
+    for (int i = 0; i < 3000; ++i) {
+        auto b = std::make_unique<Boxed>();
+        b->value[0] = static_cast<std::uint32_t>(i);
+        at.push_back(reinterpret_cast<std::uintptr_t>(b.get()));
+        made.push_back(std::move(b));
+        if (i % 100 == 0) made.push_back(std::make_unique<DerivedFurther>());
+        if (i % 500 == 0) {
+            auto wide = std::make_unique<OverAligned>();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.get()) % 32, 0u);
+            made.push_back(std::move(wide));
+        }
+    }
+    std::sort(at.begin(), at.end());
+    std::size_t besideTheLast = 0;
+    const std::size_t slot = (sizeof(Boxed) + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+    for (std::size_t i = 1; i < at.size(); ++i) besideTheLast += at[i] - at[i - 1] == slot;
+    EXPECT_GT(besideTheLast, at.size() * 9 / 10);
+    std::uint32_t expected = 0;
+    for (const auto& b : made) {
+        const auto* boxed = dynamic_cast<const Boxed*>(b.get());
+        if (boxed && !dynamic_cast<const DerivedFurther*>(boxed)) {
+            EXPECT_EQ(boxed->value[0], expected++);
+        }
+    }
+    // A copy, as a template's clone is made, is boxed the same way.
+    const auto copy = made.front()->Clone();
+    EXPECT_EQ(static_cast<const Boxed&>(*copy).value[0], 0u);
+    made.clear();
 }
 
 }  // namespace
