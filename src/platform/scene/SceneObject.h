@@ -70,7 +70,8 @@ struct SceneObject {
     bool keepAlive : 1 = false;    // survives scene changes (roots only)
     bool destroyQueued : 1 = false;
     bool activeSelf : 1 = true;  // set through Scene::SetActive
-    // In the bytes the flags leave before the parent: an object costs 8 bytes less.
+    // Small numbers (InternedIn), in the bytes the flags leave before the
+    // parent: an object costs 8 bytes less for them than as names.
     InternedLayer layer = DefaultLayer();
     InternedTag tag;
     ObjectRef parent;
@@ -105,8 +106,9 @@ public:
 
     std::optional<MeshRenderer> mesh;
 
-    // The parts few objects carry (colliders, interface, text, camera), in one
-    // box made when the first is given: capsule(), text(), ..., null when absent.
+    // The parts few objects carry (colliders, interface, text, camera), in a
+    // box made when the first is given (RareParts, above): capsule(), text(),
+    // ..., null when absent.
     CapsuleCollider* capsule() { return Find<CapsuleCollider>(); }
     const CapsuleCollider* capsule() const { return Find<CapsuleCollider>(); }
     SphereCollider* sphere() { return Find<SphereCollider>(); }
