@@ -19,6 +19,10 @@ void AddShapes(const std::vector<Art::ShapeRecipe>& recipes) {
         s.name = r.name;
         Platform::Render::MeshBuilder builder(s.mesh);
         r.build(builder);
+        // Kept for the whole run (and for every new graphics context): the
+        // builder's doubling would leave a quarter of it spare, half a megabyte.
+        s.mesh.vertices.shrink_to_fit();
+        s.mesh.indices.shrink_to_fit();
         s.shadow = r.shadow;
         s.scenery = r.scenery;
         s.strike = r.strike;
