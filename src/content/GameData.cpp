@@ -10,6 +10,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "platform/BuiltForSize.h"
 #include "platform/conversion/Conversion.h"
 #include "platform/render/Shapes.h"
+#include "platform/scene/Interned.h"
 #include "game/art/GameArt.h"
 #include "game/behaviours/TriggerController.h"
 #include "game/behaviours/UnitController.h"
@@ -267,6 +269,18 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
     };
     text("tag", desc.tag);
     text("layer", desc.layer);
+    // Tags and layers are small sets kept for the whole program: the one too
+    // many is refused at its field here, not where the object is made.
+    auto fits = [&](const char* key, std::string& value, auto intern) {
+        try {
+            intern(value);
+        } catch (const std::length_error& e) {
+            Error(file, PointerAppend(pointer, key), e.what());
+            value.clear();
+        }
+    };
+    fits("tag", desc.tag, [](const std::string& s) { return InternedTag(s); });
+    fits("layer", desc.layer, [](const std::string& s) { return InternedLayer(s); });
     if (auto it = j.find("active"); it != j.end()) {
         if (it->is_boolean())
             desc.active = it->get<bool>();

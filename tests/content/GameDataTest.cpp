@@ -444,6 +444,18 @@ TEST_F(DataFixture, HostileDataEndsWithExit2NamingTheFile) {
              fs::create_symlink("/dev/zero", f.dir / "manifest.json");
          },
          "manifest.json: leads outside the data directory"},
+        // Layers are a set of 255 for the whole program: in a process of its own here.
+        {"300 layers",
+         [](DataFixture& f) {
+             f.Edit("templates/effects.json", [](json& j) {
+                 json many = {{"name", "Layered"}, {"children", json::array()}};
+                 for (int i = 0; i < 300; ++i)
+                     many["children"].push_back(
+                         {{"name", "L" + std::to_string(i)}, {"layer", "layer-" + std::to_string(i)}});
+                 j["templates"].push_back(many);
+             });
+         },
+         "/layer: more than 255 distinct layers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
