@@ -23,7 +23,28 @@
 
 namespace Platform {
 
-class Interned {
+// What an interned string does as the string it stands for, written once for
+// both kinds below: read, compared with text, joined to it and printed.
+template <class Self>
+class ReadsAsString {
+public:
+    operator const std::string&() const { return Text(); }  // NOLINT: reads as the string it stands for
+    const char* c_str() const { return Text().c_str(); }
+    std::size_t size() const { return Text().size(); }
+
+    friend bool operator==(const Self& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const Self& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const Self& a, std::string_view b) { return a.str() + std::string(b); }
+    friend std::string operator+(std::string_view a, const Self& b) { return std::string(a) + b.str(); }
+    friend std::ostream& operator<<(std::ostream& out, const Self& s) { return out << s.str(); }
+    friend TextOut& operator<<(TextOut& out, const Self& s) { return out << s.str(); }
+    friend TextOut& operator<<(TextOut&& out, const Self& s) { return out << s.str(); }
+
+private:
+    const std::string& Text() const { return static_cast<const Self&>(*this).str(); }
+};
+
+class Interned : public ReadsAsString<Interned> {
 public:
     static constexpr std::uint32_t kChunk = 1024;   // strings a chunk of the table holds
     static constexpr std::uint32_t kChunks = 4096;  // chunks at most
@@ -38,19 +59,8 @@ public:
     Interned& operator=(const char* s) { return *this = std::string_view(s); }
 
     const std::string& str() const { return id_ == 0 ? Empty() : *chunks_[id_ / kChunk][id_ % kChunk]; }
-    operator const std::string&() const { return str(); }  // NOLINT: reads as the string it stands for
-    const char* c_str() const { return str().c_str(); }
-    std::size_t size() const { return str().size(); }
     bool empty() const { return id_ == 0; }
-
     friend bool operator==(const Interned& a, const Interned& b) { return a.id_ == b.id_; }
-    friend bool operator==(const Interned& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const Interned& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const Interned& a, std::string_view b) { return a.str() + std::string(b); }
-    friend std::string operator+(std::string_view a, const Interned& b) { return std::string(a) + b.str(); }
-    friend std::ostream& operator<<(std::ostream& out, const Interned& s) { return out << s.str(); }
-    friend TextOut& operator<<(TextOut& out, const Interned& s) { return out << s.str(); }
-    friend TextOut& operator<<(TextOut&& out, const Interned& s) { return out << s.str(); }
 
 private:
     // The kept strings by number, in chunks that never move; 0 is the empty
@@ -70,7 +80,7 @@ private:
 //
 // Use: as Interned (o.layer = "Units", o.layer == "Units", o.tag.str()).
 template <class Id, class Set>
-class InternedIn {
+class InternedIn : public ReadsAsString<InternedIn<Id, Set>> {
 public:
     static constexpr std::size_t kMost = (std::size_t{1} << (8 * sizeof(Id))) - 1;  // strings the set holds
 
@@ -86,19 +96,8 @@ public:
     InternedIn& operator=(const std::string& s) { return *this = std::string_view(s); }
 
     const std::string& str() const { return id_ == 0 ? Empty() : *strings_[id_]; }
-    operator const std::string&() const { return str(); }  // NOLINT: reads as the string it stands for
-    const char* c_str() const { return str().c_str(); }
-    std::size_t size() const { return str().size(); }
     bool empty() const { return id_ == 0; }
-
     friend bool operator==(const InternedIn& a, const InternedIn& b) { return a.id_ == b.id_; }
-    friend bool operator==(const InternedIn& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const InternedIn& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const InternedIn& a, std::string_view b) { return a.str() + std::string(b); }
-    friend std::string operator+(std::string_view a, const InternedIn& b) { return std::string(a) + b.str(); }
-    friend std::ostream& operator<<(std::ostream& out, const InternedIn& s) { return out << s.str(); }
-    friend TextOut& operator<<(TextOut& out, const InternedIn& s) { return out << s.str(); }
-    friend TextOut& operator<<(TextOut&& out, const InternedIn& s) { return out << s.str(); }
 
 private:
     struct Pool {
