@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/TextOut.h"
+#include "platform/scene/ClearList.h"
 
 namespace Platform {
 
@@ -88,6 +89,12 @@ Entity EcsWorld::NewEntity() {
         freeIndices_.pop_back();
     } else {
         index = static_cast<std::uint32_t>(generation_.size());
+        // Grown by an eighth, not doubled: these lists are as long as the most
+        // entities ever alive at once, and stay so.
+        MakeRoom(generation_, index + 1);
+        MakeRoom(alive_, index + 1);
+        MakeRoom(mask_, index + 1);
+        MakeRoom(recordCount_, index + 1);
         generation_.push_back(0);
         alive_.push_back(0);
         mask_.emplace_back();
@@ -234,6 +241,7 @@ void EcsFilter::Refresh(std::uint32_t index) {
     }
     if (should && at == EcsSparse::kNone) {
         position_.Set(index, static_cast<std::uint32_t>(dense_.size()));
+        MakeRoom(dense_, dense_.size() + 1);
         dense_.push_back(Entity{index, world_.generation_[index], world_.id_});
     }
 }
