@@ -349,8 +349,9 @@ ObjectRef Loader::BuildObject(const json& j, ObjectRef parent, bool templateRoot
         ReadPart<MeshRenderer>(*it, file, PointerAppend(pointer, "mesh"), engine_, o, errors_);
         if (o.mesh && !Render::IsKnownShape(o.mesh->shape.str())) {
             std::string known;
-            for (const auto& shape : Render::ShapeLibrary::Get().All())
-                known += (known.empty() ? "" : ", ") + shape.name;
+            const Render::ShapeLibrary& shapes = Render::ShapeLibrary::Get();
+            for (Render::ShapeId id = 0; id < shapes.Count(); ++id)
+                known += (known.empty() ? "" : ", ") + shapes.NameOf(id);
             Error(file, PointerAppend(PointerAppend(pointer, "mesh"), "shape"),
                   "no shape named \"" + o.mesh->shape + "\"; the shapes are " + known);
         }
@@ -948,7 +949,10 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
         const auto& mesh = *scene.Get(ground).mesh;
         const Render::ShapeId id = Render::ShapeLibrary::Get().Find(mesh.shape.str());
         if (id == Render::kNoShape) continue;
-        if (auto colour = GroundColour(Render::ShapeLibrary::Get()[id], mesh.color))
+        std::optional<Srgb8> colour;
+        Render::ShapeLibrary::Get().Look(id,
+                                         [&](const Render::Shape& shape) { colour = GroundColour(shape, mesh.color); });
+        if (colour)
             references.push_back(
                 {"the ground of " + scene.Get(environment).name + " (shape \"" + mesh.shape + "\")", *colour});
     }

@@ -17,12 +17,9 @@ void AddShapes(const std::vector<Art::ShapeRecipe>& recipes) {
     for (const Art::ShapeRecipe& r : recipes) {
         Platform::Render::Shape s;
         s.name = r.name;
-        Platform::Render::MeshBuilder builder(s.mesh);
-        r.build(builder);
-        // Kept for the whole run (and for every new graphics context): the
-        // builder's doubling would leave a quarter of it spare, half a megabyte.
-        s.mesh.vertices.shrink_to_fit();
-        s.mesh.indices.shrink_to_fit();
+        // Built when first drawn or measured: about 2 MB of vertices that a
+        // run drawing nothing never needs.
+        s.build = r.build;
         s.shadow = r.shadow;
         s.scenery = r.scenery;
         s.strike = r.strike;

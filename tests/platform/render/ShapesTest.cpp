@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "platform/render/Shapes.h"
 
@@ -91,4 +93,43 @@ TEST(ShapeLibrary, AddingANameAgainReplacesItsShapeAndKeepsItsId) {
     EXPECT_EQ(library.Count(), count);
     EXPECT_FLOAT_EQ(library[id].bounds.max.y, 2);
     EXPECT_GT(library.Generation(), generation) << "a renderer's copy of the meshes is out of date";
+}
+
+TEST(ShapeLibrary, AShapeGivenItsStepsIsBuiltOnceWhenFirstReadAndALookKeepsNothing) {
+    ShapeLibrary& library = ShapeLibrary::Edit();
+    // Shared, not referred to: the library outlives this test.
+    const auto builds = std::make_shared<int>(0);
+    auto steps = [&builds](int height) {
+        Shape s;
+        s.name = "test.steps." + std::to_string(height);
+        s.build = [builds, height](MeshBuilder& b) {
+            ++*builds;
+            b.Box({-0.5f, 0, -0.5f}, {0.5f, static_cast<float>(height), 0.5f}, Paint{});
+        };
+        return s;
+    };
+    const ShapeId first = library.Add(steps(3));
+    const ShapeId second = library.Add(steps(4));
+    EXPECT_EQ(*builds, 0) << "nothing is built until it is read";
+    EXPECT_EQ(library.NameOf(first), "test.steps.3");
+
+    for (int look = 1; look <= 2; ++look) {
+        library.Look(first, [](const Shape& s) {
+            EXPECT_EQ(s.mesh.Triangles(), 12u);
+            EXPECT_FLOAT_EQ(s.bounds.max.y, 3);
+        });
+        EXPECT_EQ(*builds, look) << "a look builds a mesh for itself alone";
+    }
+
+    EXPECT_FLOAT_EQ(library[first].bounds.max.y, 3) << "bounds are measured when the shape is built";
+    EXPECT_EQ(library[first].mesh.Triangles(), 12u);
+    EXPECT_EQ(*builds, 3);
+    library.Look(first, [](const Shape& s) { EXPECT_EQ(s.mesh.Triangles(), 12u); });
+    EXPECT_EQ(*builds, 3) << "a built shape is looked at as it is";
+
+    const auto& all = library.All();
+    EXPECT_EQ(*builds, 4) << "every shape is built for whoever reads them all";
+    EXPECT_FLOAT_EQ(all[second].bounds.max.y, 4);
+    library.All();
+    EXPECT_EQ(*builds, 4);
 }
