@@ -41,7 +41,7 @@ public:
         Iterator& operator=(const Iterator&) = delete;
         ~Iterator() { filter_->Unlock(); }
 
-        Entity operator*() const { return filter_->dense_[position_]; }
+        Entity operator*() const { return filter_->At(position_); }
         Iterator& operator++() {
             ++position_;
             return *this;
@@ -60,8 +60,10 @@ public:
     std::size_t Count() const { return dense_.size(); }
     bool Empty() const { return dense_.empty(); }
     // The first member in iteration order, or a null handle when there is none.
-    Entity First() const { return dense_.empty() ? Entity{} : dense_.front(); }
-    Entity At(std::size_t position) const { return dense_[position]; }
+    Entity First() const { return dense_.empty() ? Entity{} : At(0); }
+    Entity At(std::size_t position) const {
+        return Entity{dense_[position].index, dense_[position].generation, worldId_};
+    }
     bool IsIterating() const { return lockCount_ > 0; }
 
     const RecordMask& Include() const { return include_; }
@@ -76,10 +78,18 @@ private:
     void OnEntityChanged(std::uint32_t index);
     void Refresh(std::uint32_t index);
 
+    // A member without its world's id, which is the filter's: 8 bytes, not 12,
+    // for each of the several filters a unit is in.
+    struct Member {
+        std::uint32_t index;
+        std::uint32_t generation;
+    };
+
     EcsWorld& world_;
+    std::uint32_t worldId_;
     RecordMask include_;
     RecordMask exclude_;
-    std::vector<Entity> dense_;
+    std::vector<Member> dense_;
     EcsSparse position_;  // place in dense_ by entity index; kNone when not a member
     int lockCount_ = 0;
     std::vector<std::uint32_t> pending_;

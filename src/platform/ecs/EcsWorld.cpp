@@ -207,7 +207,7 @@ void EcsWorld::ThrowDead(const Entity& e, const char* operation) const {
 // ---- EcsFilter ----
 
 EcsFilter::EcsFilter(EcsWorld& world, const RecordMask& include, const RecordMask& exclude)
-    : world_(world), include_(include), exclude_(exclude) {}
+    : world_(world), worldId_(world.Id()), include_(include), exclude_(exclude) {}
 
 void EcsFilter::Unlock() {
     if (--lockCount_ > 0 || pending_.empty()) return;
@@ -232,7 +232,7 @@ void EcsFilter::Refresh(std::uint32_t index) {
     // the filter was iterated; it is stale and leaves.
     const bool stale = at != EcsSparse::kNone && dense_[at].generation != world_.generation_[index];
     if (at != EcsSparse::kNone && (stale || !should)) {
-        Entity last = dense_.back();
+        const Member last = dense_.back();
         dense_[at] = last;
         position_.Set(last.index, at);
         dense_.pop_back();
@@ -242,7 +242,7 @@ void EcsFilter::Refresh(std::uint32_t index) {
     if (should && at == EcsSparse::kNone) {
         position_.Set(index, static_cast<std::uint32_t>(dense_.size()));
         MakeRoom(dense_, dense_.size() + 1);
-        dense_.push_back(Entity{index, world_.generation_[index], world_.id_});
+        dense_.push_back(Member{index, world_.generation_[index]});
     }
 }
 
