@@ -358,18 +358,13 @@ void Engine::NoteNewParts(ObjectRef ref) {
 
 void Engine::NoteDrawn(ObjectRef ref) {
     if (!scene.Exists(ref)) return;
-    const SceneObject& o = scene.Get(ref);
+    SceneObject& o = scene.Get(ref);
     const std::uint8_t parts = (o.mesh ? kDrawsMesh : 0) | (o.line() ? kDrawsLine : 0) | (o.text() ? kDrawsText : 0) |
                                (o.particles() ? kDrawsParticles : 0) | (o.animator() ? kDrawsAnimator : 0) |
                                (o.camera() ? kDrawsCamera : 0) | (o.canvas() ? kDrawsCanvas : 0);
-    if (drawnGeneration_.size() <= ref.index) {
-        GrowToCover(drawnGeneration_, ref.index);
-        GrowToCover(drawnParts_, ref.index);
-    }
     // Looked at before (an announcement): what it carried then stays counted.
-    const std::uint8_t before = drawnGeneration_[ref.index] == ref.generation ? drawnParts_[ref.index] : 0;
-    drawnGeneration_[ref.index] = ref.generation;
-    drawnParts_[ref.index] = before | parts;
+    const std::uint8_t before = (o.drawn & kLooked) ? o.drawn & kDrawsAnything : 0;
+    o.drawn = kLooked | before | parts;
     if (before == 0 && parts != 0) {
         MakeRoom(drawn_, drawn_.size() + 1);
         drawn_.push_back(ref);

@@ -186,9 +186,9 @@ public:
     static constexpr std::uint8_t kDrawsMesh = 1, kDrawsLine = 2, kDrawsText = 4, kDrawsParticles = 8,
                                   kDrawsAnimator = 16, kDrawsCamera = 32, kDrawsCanvas = 64, kDrawsAnything = 0x7f;
     std::uint8_t DrawnParts(ObjectRef ref) const {
-        return ref.index < drawnGeneration_.size() && drawnGeneration_[ref.index] == ref.generation
-                   ? drawnParts_[ref.index]
-                   : kDrawsAnything;
+        const SceneObject* o = scene.Slot(ref.index);
+        return o && o->generation == ref.generation && (o->drawn & kLooked) ? o->drawn & kDrawsAnything
+                                                                            : kDrawsAnything;
     }
 
     // How the clock pass (step 1) finds its work: lists kept as objects are
@@ -287,10 +287,9 @@ private:
     // since the list was last tidied.
     std::vector<ObjectRef> drawn_;
     std::vector<ObjectRef> drawnCameras_;
-    std::size_t drawnUnsorted_ = 0;               // at the end of drawn_, added since it was put in storage order
-    std::size_t animatedUnsorted_ = 0;            // the same of animated_ (in slot order)
-    std::vector<std::uint32_t> drawnGeneration_;  // of the object last looked at in each slot
-    std::vector<std::uint8_t> drawnParts_;        // DrawnParts of it
+    std::size_t drawnUnsorted_ = 0;                // at the end of drawn_, added since it was put in storage order
+    std::size_t animatedUnsorted_ = 0;             // the same of animated_ (in slot order)
+    static constexpr std::uint8_t kLooked = 0x80;  // in SceneObject::drawn, beside the parts
     std::size_t freedSinceTidy_ = 0;
     void NoteDrawn(ObjectRef ref);
     std::vector<ObjectRef> effectsToLook_;  // scratch of the pass

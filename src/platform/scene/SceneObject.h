@@ -63,7 +63,10 @@ struct SceneObject {
     // what) comes first, together: one cache line for a walk up the hierarchy.
     // The flags share one byte (an object costs 8 bytes less for it, six
     // objects a unit); read and write them as bools, never by reference.
-    std::uint64_t serial = 0;      // creation order across the whole engine (the store's)
+    std::uint64_t serial : 56 = 0;  // creation order across the whole engine (the store's)
+    // The engine's: what its draw list knows the object carries (Engine::DrawnParts),
+    // with the top bit set once it has looked.
+    std::uint64_t drawn : 8 = 0;
     std::uint32_t generation = 0;  // the store's
     bool alive : 1 = false;        // the store's
     bool isTemplate : 1 = false;   // part of a template tree, outside the scene

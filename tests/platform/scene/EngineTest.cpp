@@ -401,6 +401,44 @@ TEST_F(EngineTest, AClockGivenToAnObjectLaterRunsOnceAnnounced) {
     EXPECT_NEAR(engine.scene.Get(unit).animator()->stateTime, 0.1f, 1e-6f);
 }
 
+// What the frame builder's list knows of an object is that object's: the
+// parts it carried when looked at (a part taken off since still counts), every
+// part before it was looked at, and nothing of an earlier object of its slot.
+TEST_F(EngineTest, TheDrawnListKnowsEachObjectsPartsAsLastLookedAt) {
+    const auto listed = [&](ObjectRef ref) {
+        const auto& drawn = engine.DrawnObjects();
+        return std::count(drawn.begin(), drawn.end(), ref);
+    };
+    const ObjectRef shown = engine.CreateObject({.name = "Shown"});
+    engine.scene.Get(shown).mesh = MeshRenderer{.shape = "box"};
+    const ObjectRef plain = engine.CreateObject({.name = "Plain"});
+    EXPECT_EQ(engine.DrawnParts(shown), Engine::kDrawsAnything) << "not looked at yet";
+
+    EXPECT_EQ(listed(shown), 1);
+    EXPECT_EQ(listed(plain), 0);
+    EXPECT_EQ(engine.DrawnParts(shown), Engine::kDrawsMesh);
+    EXPECT_EQ(engine.DrawnParts(plain), 0);
+
+    engine.scene.Get(shown).Add(ParticleEffect{.effect = "spark"});
+    EXPECT_EQ(engine.DrawnParts(shown), Engine::kDrawsMesh) << "a part given later is seen once announced";
+    engine.NoteNewParts(shown);
+    EXPECT_EQ(listed(shown), 1);
+    EXPECT_EQ(engine.DrawnParts(shown), Engine::kDrawsMesh | Engine::kDrawsParticles);
+    engine.scene.Get(shown).mesh.reset();
+    engine.NoteNewParts(shown);
+    EXPECT_EQ(listed(shown), 1);
+    EXPECT_EQ(engine.DrawnParts(shown), Engine::kDrawsMesh | Engine::kDrawsParticles);
+
+    engine.Destroy(shown);
+    engine.Frame(0.016f);
+    const ObjectRef next = engine.CreateObject({.name = "Next"});
+    ASSERT_EQ(next.index, shown.index) << "the freed slot is the next one used";
+    EXPECT_EQ(engine.DrawnParts(next), Engine::kDrawsAnything);
+    EXPECT_EQ(listed(next), 0);
+    EXPECT_EQ(engine.DrawnParts(next), 0) << "nothing of the slot's earlier object";
+    EXPECT_EQ(engine.DrawnParts(shown), Engine::kDrawsAnything) << "a handle to an object gone";
+}
+
 TEST_F(EngineTest, ProfilerTimesEveryFrameStepOnlyWhileOn) {
     AddProbe(Make("O"), "o");
     engine.Frame(0.016f);
