@@ -127,16 +127,18 @@ const std::vector<Physics::Tracked>& Physics::MembersOf(const std::string& layer
 }
 
 const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
-    // Only colliders and what is above them are placed: a slot number per
-    // object, not a placement per object, keeps this small in a large scene.
+    // Only colliders and what is above them are placed, and found again by
+    // their index's hash: nothing is kept per object of the scene.
     if (placedPass_ != pass_) {
         placements_.clear();
+        std::fill(placedSlots_.begin(), placedSlots_.end(), 0);
         placedPass_ = pass_;
     }
-    GrowToCover(placementOf_, ref.index);
-    if (const std::uint32_t slot = placementOf_[ref.index];
-        slot < placements_.size() && placements_[slot].object == ref.index)
-        return placements_[slot];
+    if (placedSlots_.empty()) {
+        placedBits_ = 4;  // grown as it fills: every scene of more than a handful of colliders grows it
+        placedSlots_.assign(std::size_t{1} << placedBits_, 0);
+    }
+    if (const std::uint32_t slot = placedSlots_[PlacedSlotOf(ref.index)]) return placements_[slot - 1];
     const Scene& scene = engine_.scene;
     const SceneObject& o = scene.Get(ref);
     // The same products, in the same order, as Scene::WorldMatrix and
@@ -159,9 +161,24 @@ const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
     if (o.body()) p.body = ref;
     // What a caller got from the call above is read by now: the push may move it.
     p.object = ref.index;
-    placementOf_[ref.index] = static_cast<std::uint32_t>(placements_.size());
     placements_.push_back(p);
+    if (2 * placements_.size() > placedSlots_.size()) {
+        ++placedBits_;
+        placedSlots_.assign(std::size_t{1} << placedBits_, 0);
+        for (std::size_t i = 0; i < placements_.size(); ++i)
+            placedSlots_[PlacedSlotOf(placements_[i].object)] = static_cast<std::uint32_t>(i + 1);
+    } else {
+        placedSlots_[PlacedSlotOf(ref.index)] = static_cast<std::uint32_t>(placements_.size());
+    }
     return placements_.back();
+}
+
+std::size_t Physics::PlacedSlotOf(std::uint32_t index) const {
+    const std::size_t mask = placedSlots_.size() - 1;
+    // Fibonacci hashing spreads the indices of one crowd, made one after another.
+    std::size_t at = (index * 0x9E3779B1u) >> (32 - placedBits_);
+    while (placedSlots_[at] != 0 && placements_[placedSlots_[at] - 1].object != index) at = (at + 1) & mask;
+    return at;
 }
 
 template <class Fn>

@@ -193,13 +193,19 @@ private:
 
     Engine& engine_;
     int listenerId_ = 0;
-    std::vector<Tracked> registry_;           // the objects that carried a collider when looked at, by serial
-    std::vector<Tracked> fresh_;              // made or announced since, not yet looked at
-    std::uint64_t trackedVersion_ = 0;        // bumped when an object is announced
-    std::vector<LayerMembers> layers_;        // the casts' layers, a handful
-    std::vector<Placement> placements_;       // this pass's, in the order they were made
-    std::vector<std::uint32_t> placementOf_;  // by object index: its slot in placements_, if it has one
-    std::uint64_t placedPass_ = 0;            // the pass placements_ holds
+    std::vector<Tracked> registry_;      // the objects that carried a collider when looked at, by serial
+    std::vector<Tracked> fresh_;         // made or announced since, not yet looked at
+    std::uint64_t trackedVersion_ = 0;   // bumped when an object is announced
+    std::vector<LayerMembers> layers_;   // the casts' layers, a handful
+    std::vector<Placement> placements_;  // this pass's, in the order they were made
+    // This pass's placements by object index: slots in placements_ plus one (0:
+    // empty), found by the index's hash, at most half full. A few thousand
+    // colliders and what is above them in a scene of hundreds of thousands
+    // of objects: a table as long as the scene would cost 4 bytes an object.
+    std::vector<std::uint32_t> placedSlots_;
+    int placedBits_ = 0;                                  // placedSlots_ holds 1 << placedBits_
+    std::uint64_t placedPass_ = 0;                        // the pass placements_ holds
+    std::size_t PlacedSlotOf(std::uint32_t index) const;  // where the index is in placedSlots_, or its empty slot
     std::uint64_t pass_ = 0;
     std::vector<Collider> colliders_;    // this step's, sorted by id
     std::vector<const void*> boxAhead_;  // by registry place: where its collider's box was last step

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -117,5 +118,82 @@ TEST(PhysicsBroadPhase, GridMatchesAllPairsOnRandomScenes) {
             }
         }
         EXPECT_GT(seen, 200u) << "too few contacts to compare";
+    }
+}
+
+// Hundreds of spheres two levels below rotated crowds, which carry the bodies,
+// among objects without colliders: each pass places every collider through its
+// parents again. The open pairs
+// must be exactly those whose world-space spheres overlap (one a trigger, the
+// owners apart), computed here from the scene's own world positions, in a
+// first pass and after the crowds moved.
+TEST(PhysicsBroadPhase, ContactsOfManyNestedCollidersMatchTheirWorldPositions) {
+    Engine engine;
+    Physics& physics = engine.physics();
+    Random r(7);
+    struct Ball {
+        ObjectRef object;
+        ObjectRef owner;
+        float radius;
+        bool trigger;
+    };
+    std::vector<ObjectRef> crowds;
+    std::vector<Ball> balls;
+    for (int c = 0; c < 30; ++c) {
+        ObjectDesc d{.name = "Crowd", .localPosition = {r.Range(-20.0f, 20.0f), 0, r.Range(-20.0f, 20.0f)}};
+        d.localRotation = Quat(glm::radians(Vec3{0, r.Range(0.0f, 360.0f), 0}));
+        const ObjectRef crowd = engine.CreateObject(d);
+        engine.scene.Get(crowd).Add(RigidBody{});
+        crowds.push_back(crowd);
+        for (int g = 0; g < 2; ++g) {
+            ObjectDesc gd{.name = "Group", .parent = crowd, .localPosition = {r.Range(-3.0f, 3.0f), 0, 0}};
+            gd.localRotation = Quat(glm::radians(Vec3{0, r.Range(0.0f, 360.0f), 0}));
+            const ObjectRef group = engine.CreateObject(gd);
+            for (int u = 0; u < 12; ++u) {
+                // Objects without colliders between them: the placed objects'
+                // indices are scattered as in a played scene.
+                for (int k = r.Range(0, 6); k > 0; --k) engine.CreateObject(ObjectDesc{.name = "Filler"});
+                const ObjectRef unit = engine.CreateObject(ObjectDesc{
+                    .name = "Unit", .parent = group, .localPosition = {r.Range(-2.0f, 2.0f), 0, r.Range(-2.0f, 2.0f)}});
+                const float radius = r.Range(0, 2) ? 0.5f : 0.3f;
+                const bool trigger = r.Range(0, 2) == 0;
+                engine.scene.Get(unit).Add(SphereCollider{.radius = radius, .isTrigger = trigger});
+                balls.push_back({unit, crowd, radius, trigger});
+            }
+        }
+    }
+    using Pair = std::tuple<std::uint32_t, std::uint32_t>;
+    const auto overlapping = [&] {
+        std::vector<Vec3> at;
+        for (const Ball& b : balls) at.push_back(engine.scene.WorldPosition(b.object));
+        std::vector<Pair> out;
+        for (std::size_t i = 0; i < balls.size(); ++i)
+            for (std::size_t j = i + 1; j < balls.size(); ++j) {
+                const Ball& a = balls[i];
+                const Ball& b = balls[j];
+                if (a.owner == b.owner || (!a.trigger && !b.trigger)) continue;
+                const float apart = glm::length(at[i] - at[j]);
+                if (apart < a.radius + b.radius)
+                    out.emplace_back(std::min(a.object.index, b.object.index),
+                                     std::max(a.object.index, b.object.index));
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto open = [&] {
+        std::vector<Pair> out;
+        for (const Contact& c : physics.OpenContacts())
+            out.emplace_back(std::min(c.first.object.index, c.second.object.index),
+                             std::max(c.first.object.index, c.second.object.index));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        physics.Step();
+        const auto expected = overlapping();
+        EXPECT_GT(expected.size(), 50u) << "too few contacts to compare";
+        EXPECT_EQ(open(), expected);
+        for (ObjectRef crowd : crowds) engine.scene.Translate(crowd, Vec3{r.Range(-2.0f, 2.0f), 0, 0}, Space::World);
     }
 }
