@@ -6,9 +6,10 @@
 // MeshRenderer's shape with IsKnownShape and before the first frame is built:
 // with its mesh made, or with the MeshBuilder steps that make it, which the
 // library runs when the shape is first read (a run that draws nothing, as the
-// headless runner and the benchmarks, never builds the models). Everything else only reads it through Get(): FrameBuilder (shape ids
-// for batches, shadows, scenery, facing icons, bounds for culling, low-detail
-// stand-ins), Picking (bounds), GlRenderer
+// headless runner and the benchmarks, never builds the models). Everything
+// else only reads it through Get(): FrameBuilder (shape ids for batches,
+// shadows, scenery, facing icons, bounds for culling, low-detail stand-ins),
+// Picking (bounds), GlRenderer
 // (which uploads every mesh when it first draws, and again after shapes were
 // added or replaced). Shapes draw in the order they were added; a shape's id is
 // its place in that order and never changes.
