@@ -925,6 +925,30 @@ std::optional<Srgb8> GroundColour(const Render::Shape& shape, Color worn) {
     return std::nullopt;
 }
 
+// Each ground is measured once a run: building its mesh to read it takes
+// longer than the rest of a load, and the library lends the mesh without
+// keeping it (nothing draws it in a headless run).
+std::optional<Srgb8> MeasuredGroundColour(Render::ShapeId id, Color worn) {
+    struct Measured {
+        Render::ShapeId id;
+        Color worn;
+        std::optional<Srgb8> colour;
+    };
+    static std::vector<Measured> measured;
+    static std::uint32_t measuredAt = 0;  // the library's generation: shapes added since make them out of date
+    const Render::ShapeLibrary& shapes = Render::ShapeLibrary::Get();
+    if (measuredAt != shapes.Generation()) {
+        measured.clear();
+        measuredAt = shapes.Generation();
+    }
+    for (const Measured& m : measured)
+        if (m.id == id && m.worn == worn) return m.colour;
+    std::optional<Srgb8> colour;
+    shapes.Look(id, [&](const Render::Shape& shape) { colour = GroundColour(shape, worn); });
+    measured.push_back({id, worn, colour});
+    return colour;
+}
+
 void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Location& at) {
     Scene& scene = engine_.scene;
     const std::string colorsWhere = " (" + at.file + " " + PointerAppend(at.pointer, "colors") + ")";
@@ -949,10 +973,7 @@ void Loader::CheckCrowdColours(const Ecs::GameSetupComponent& setup, const Locat
         const auto& mesh = *scene.Get(ground).mesh;
         const Render::ShapeId id = Render::ShapeLibrary::Get().Find(mesh.shape.str());
         if (id == Render::kNoShape) continue;
-        std::optional<Srgb8> colour;
-        Render::ShapeLibrary::Get().Look(id,
-                                         [&](const Render::Shape& shape) { colour = GroundColour(shape, mesh.color); });
-        if (colour)
+        if (const auto colour = MeasuredGroundColour(id, mesh.color))
             references.push_back(
                 {"the ground of " + scene.Get(environment).name + " (shape \"" + mesh.shape + "\")", *colour});
     }
