@@ -131,14 +131,19 @@ const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
     // their index's hash: nothing is kept per object of the scene.
     if (placedPass_ != pass_) {
         placements_.clear();
-        std::fill(placedSlots_.begin(), placedSlots_.end(), 0);
         placedPass_ = pass_;
+        if (++placedTag_ == 0) {
+            // Once in four billion passes: the oldest entries would read as this pass's.
+            std::fill(placedSlots_.begin(), placedSlots_.end(), PlacedSlot{});
+            placedTag_ = 1;
+        }
     }
     if (placedSlots_.empty()) {
         placedBits_ = 4;  // grown as it fills: every scene of more than a handful of colliders grows it
-        placedSlots_.assign(std::size_t{1} << placedBits_, 0);
+        placedSlots_.assign(std::size_t{1} << placedBits_, PlacedSlot{});
     }
-    if (const std::uint32_t slot = placedSlots_[PlacedSlotOf(ref.index)]) return placements_[slot - 1];
+    if (const PlacedSlot& slot = placedSlots_[PlacedSlotOf(ref.index)]; slot.tag == placedTag_)
+        return placements_[slot.placement - 1];
     const Scene& scene = engine_.scene;
     const SceneObject& o = scene.Get(ref);
     // The same products, in the same order, as Scene::WorldMatrix and
@@ -164,11 +169,11 @@ const Physics::Placement& Physics::PlacementOf(ObjectRef ref) {
     placements_.push_back(p);
     if (2 * placements_.size() > placedSlots_.size()) {
         ++placedBits_;
-        placedSlots_.assign(std::size_t{1} << placedBits_, 0);
+        placedSlots_.assign(std::size_t{1} << placedBits_, PlacedSlot{});
         for (std::size_t i = 0; i < placements_.size(); ++i)
-            placedSlots_[PlacedSlotOf(placements_[i].object)] = static_cast<std::uint32_t>(i + 1);
+            placedSlots_[PlacedSlotOf(placements_[i].object)] = {static_cast<std::uint32_t>(i + 1), placedTag_};
     } else {
-        placedSlots_[PlacedSlotOf(ref.index)] = static_cast<std::uint32_t>(placements_.size());
+        placedSlots_[PlacedSlotOf(ref.index)] = {static_cast<std::uint32_t>(placements_.size()), placedTag_};
     }
     return placements_.back();
 }
@@ -177,7 +182,8 @@ std::size_t Physics::PlacedSlotOf(std::uint32_t index) const {
     const std::size_t mask = placedSlots_.size() - 1;
     // Fibonacci hashing spreads the indices of one crowd, made one after another.
     std::size_t at = (index * 0x9E3779B1u) >> (32 - placedBits_);
-    while (placedSlots_[at] != 0 && placements_[placedSlots_[at] - 1].object != index) at = (at + 1) & mask;
+    while (placedSlots_[at].tag == placedTag_ && placements_[placedSlots_[at].placement - 1].object != index)
+        at = (at + 1) & mask;
     return at;
 }
 

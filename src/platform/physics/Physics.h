@@ -198,14 +198,21 @@ private:
     std::uint64_t trackedVersion_ = 0;   // bumped when an object is announced
     std::vector<LayerMembers> layers_;   // the casts' layers, a handful
     std::vector<Placement> placements_;  // this pass's, in the order they were made
-    // This pass's placements by object index: slots in placements_ plus one (0:
-    // empty), found by the index's hash, at most half full. A few thousand
-    // colliders and what is above them in a scene of hundreds of thousands
-    // of objects: a table as long as the scene would cost 4 bytes an object.
-    std::vector<std::uint32_t> placedSlots_;
-    int placedBits_ = 0;                                  // placedSlots_ holds 1 << placedBits_
-    std::uint64_t placedPass_ = 0;                        // the pass placements_ holds
-    std::size_t PlacedSlotOf(std::uint32_t index) const;  // where the index is in placedSlots_, or its empty slot
+    // This pass's placements by object index, found by the index's hash, at
+    // most half full. A few thousand colliders and what is above them in a
+    // scene of hundreds of thousands of objects: a table as long as the scene
+    // would cost 4 bytes an object. An entry of an earlier pass reads as
+    // empty, so a new pass (a cast makes one) clears nothing.
+    struct PlacedSlot {
+        std::uint32_t placement = 0;  // its place in placements_, plus one
+        std::uint32_t tag = 0;        // placedTag_ of the pass that wrote it; 0: never written
+    };
+    std::vector<PlacedSlot> placedSlots_;
+    int placedBits_ = 0;            // placedSlots_ holds 1 << placedBits_
+    std::uint32_t placedTag_ = 0;   // this pass's, never 0
+    std::uint64_t placedPass_ = 0;  // the pass placements_ holds
+    // Where the index is in placedSlots_, or the free slot where it would go.
+    std::size_t PlacedSlotOf(std::uint32_t index) const;
     std::uint64_t pass_ = 0;
     std::vector<Collider> colliders_;    // this step's, sorted by id
     std::vector<const void*> boxAhead_;  // by registry place: where its collider's box was last step

@@ -122,11 +122,11 @@ TEST(PhysicsBroadPhase, GridMatchesAllPairsOnRandomScenes) {
 }
 
 // Hundreds of spheres two levels below rotated crowds, which carry the bodies,
-// among objects without colliders: each pass places every collider through its
-// parents again. The open pairs
-// must be exactly those whose world-space spheres overlap (one a trigger, the
-// owners apart), computed here from the scene's own world positions, in a
-// first pass and after the crowds moved.
+// among objects without colliders: each pass places every collider through
+// its parents again. The open pairs must be exactly those whose world-space
+// spheres overlap (one a trigger, the owners apart), computed here from the
+// scene's own world positions, in a first pass and after the crowds moved and
+// some colliders were switched off.
 TEST(PhysicsBroadPhase, ContactsOfManyNestedCollidersMatchTheirWorldPositions) {
     Engine engine;
     Physics& physics = engine.physics();
@@ -136,6 +136,7 @@ TEST(PhysicsBroadPhase, ContactsOfManyNestedCollidersMatchTheirWorldPositions) {
         ObjectRef owner;
         float radius;
         bool trigger;
+        bool enabled = true;
     };
     std::vector<ObjectRef> crowds;
     std::vector<Ball> balls;
@@ -171,7 +172,7 @@ TEST(PhysicsBroadPhase, ContactsOfManyNestedCollidersMatchTheirWorldPositions) {
             for (std::size_t j = i + 1; j < balls.size(); ++j) {
                 const Ball& a = balls[i];
                 const Ball& b = balls[j];
-                if (a.owner == b.owner || (!a.trigger && !b.trigger)) continue;
+                if (!a.enabled || !b.enabled || a.owner == b.owner || (!a.trigger && !b.trigger)) continue;
                 const float apart = glm::length(at[i] - at[j]);
                 if (apart < a.radius + b.radius)
                     out.emplace_back(std::min(a.object.index, b.object.index),
@@ -195,5 +196,10 @@ TEST(PhysicsBroadPhase, ContactsOfManyNestedCollidersMatchTheirWorldPositions) {
         EXPECT_GT(expected.size(), 50u) << "too few contacts to compare";
         EXPECT_EQ(open(), expected);
         for (ObjectRef crowd : crowds) engine.scene.Translate(crowd, Vec3{r.Range(-2.0f, 2.0f), 0, 0}, Space::World);
+        // Colliders switched off are not placed: the next pass places the rest in another order.
+        for (std::size_t i = 0; i < balls.size(); i += 5) {
+            balls[i].enabled = false;
+            engine.scene.Get(balls[i].object).sphere()->enabled = false;
+        }
     }
 }
