@@ -943,6 +943,9 @@ std::optional<Srgb8> MeasuredGroundColour(Render::ShapeId id, Color worn) {
     }
     for (const Measured& m : measured)
         if (m.id == id && m.worn == worn) return m.colour;
+    // The game has a handful of grounds and worn colours; data that names
+    // ever new ones (a fuzzer's) must not grow this without end.
+    if (measured.size() >= 16) measured.clear();
     std::optional<Srgb8> colour;
     shapes.Look(id, [&](const Render::Shape& shape) { colour = GroundColour(shape, worn); });
     measured.push_back({id, worn, colour});
