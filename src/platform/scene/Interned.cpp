@@ -27,7 +27,7 @@ Pool& ThePool() {
 // Chunks after the first are made as numbers run past them, under the pool's lock.
 constinit const std::string** Interned::chunks_[Interned::kChunks] = {firstChunk};
 
-const std::string& Interned::Empty() {
+const std::string& EmptyInterned() {
     static const std::string* const empty = new std::string();  // never destroyed, as the pool
     return *empty;
 }

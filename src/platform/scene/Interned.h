@@ -23,6 +23,9 @@
 
 namespace Platform {
 
+// The string number 0 stands for in both kinds below; never destroyed, as their pools.
+const std::string& EmptyInterned();
+
 // What an interned string does as the string it stands for, written once for
 // both kinds below: read, compared with text, joined to it and printed.
 template <class Self>
@@ -58,7 +61,7 @@ public:
     }
     Interned& operator=(const char* s) { return *this = std::string_view(s); }
 
-    const std::string& str() const { return id_ == 0 ? Empty() : *chunks_[id_ / kChunk][id_ % kChunk]; }
+    const std::string& str() const { return id_ == 0 ? EmptyInterned() : *chunks_[id_ / kChunk][id_ % kChunk]; }
     bool empty() const { return id_ == 0; }
     friend bool operator==(const Interned& a, const Interned& b) { return a.id_ == b.id_; }
 
@@ -67,7 +70,6 @@ private:
     // string, kept apart. A chunk is filled under the lock before its numbers
     // are handed out.
     static const std::string** chunks_[kChunks];
-    static const std::string& Empty();
     static std::uint32_t Intern(std::string_view s);
 
     std::uint32_t id_ = 0;
@@ -95,7 +97,7 @@ public:
     InternedIn& operator=(const char* s) { return *this = std::string_view(s); }
     InternedIn& operator=(const std::string& s) { return *this = std::string_view(s); }
 
-    const std::string& str() const { return id_ == 0 ? Empty() : *strings_[id_]; }
+    const std::string& str() const { return id_ == 0 ? EmptyInterned() : *strings_[id_]; }
     bool empty() const { return id_ == 0; }
     friend bool operator==(const InternedIn& a, const InternedIn& b) { return a.id_ == b.id_; }
 
@@ -108,10 +110,6 @@ private:
     static Pool& ThePool() {
         static Pool* pool = new Pool();  // never destroyed: objects may outlive static destruction
         return *pool;
-    }
-    static const std::string& Empty() {
-        static const std::string* const empty = new std::string();
-        return *empty;
     }
     static Id Intern(std::string_view s) {
         if (s.empty()) return 0;
