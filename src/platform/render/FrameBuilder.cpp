@@ -176,7 +176,7 @@ void FrameBuilder::Collect(const SceneObject& o, ObjectRef ref, const Entered& e
     if (e.shape != kNoShape) {
         MeshInstance instance;
         instance.model = e.world;
-        instance.color = e.tint ? e.tint->color : o.mesh->color;
+        instance.color = e.tint ? e.tint->color : Color(o.mesh->color);
         instance.flash = e.flash;
         const Shape& shape = shapes[e.shape];
         if (shape.scenery) {

@@ -96,8 +96,8 @@ struct ParticleEffect {
 // A shape the renderer draws at the object. Surfaces of the shape marked as
 // the wearer's take the nearest Tint at or above the object, else `color`.
 struct MeshRenderer {
-    Interned shape;  // one of the renderer's shapes, by name
-    Color color{1, 1, 1, 1};
+    Interned shape;     // one of the renderer's shapes, by name
+    PackedColor color;  // white unless given
     bool enabled = true;
 };
 
@@ -167,7 +167,6 @@ THRONG_REFLECT(LineRenderer, points, width, color, enabled, loop)
 THRONG_REFLECT(TextLabel, text, color, size, outline, punch)
 THRONG_REFLECT(Animator, states)
 THRONG_REFLECT(ParticleEffect, effect, playOnStart)
-THRONG_REFLECT(MeshRenderer, shape, color, enabled)
 THRONG_REFLECT(Tint, color)
 THRONG_REFLECT(Camera, fieldOfView, nearPlane, farPlane)
 THRONG_REFLECT(Canvas, order)
@@ -175,5 +174,23 @@ THRONG_REFLECT(Anchor, at)
 THRONG_REFLECT(Panel, size, color, tappable, fit)
 THRONG_REFLECT(Toggle, isOn)
 THRONG_REFLECT(TextField, text, characterLimit)
+
+// A mesh's colour is authored, loaded and hashed as a Color (four channels
+// from 0 to 1); it is kept packed.
+template <class Visitor>
+inline void Reflect(MeshRenderer& record, Visitor&& visit) {
+    visit("shape", record.shape);
+    Color color = record.color;
+    visit("color", color);
+    record.color = color;
+    visit("enabled", record.enabled);
+}
+template <class Visitor>
+inline void Reflect(const MeshRenderer& record, Visitor&& visit) {
+    visit("shape", record.shape);
+    const Color color = record.color;
+    visit("color", color);
+    visit("enabled", record.enabled);
+}
 
 }  // namespace Platform

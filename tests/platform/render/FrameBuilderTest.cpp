@@ -186,7 +186,7 @@ TEST_F(FrameFixture, ABatchSaysWhichWayItsInstancesWindSoTheirFacesAreCulledTheR
 }
 
 TEST_F(FrameFixture, ShapesWearTheNearestTintAboveThemElseTheirOwnColour) {
-    const Color blue{0.1f, 0.4f, 0.9f, 1}, red{0.9f, 0.1f, 0.1f, 1}, grey{0.8f, 0.8f, 0.75f, 1};
+    const Color blue{0.1f, 0.4f, 0.9f, 1}, red{0.9f, 0.1f, 0.1f, 1}, grey{0.8f, 0.8f, 0.6f, 1};
     ObjectRef leader = Object("Leader");
     engine.scene.Get(leader).Add(Tint{blue});
     ObjectRef unit = Object("Unit", leader);

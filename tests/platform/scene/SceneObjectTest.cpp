@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "platform/StateHash.h"
 #include "platform/scene/Engine.h"
@@ -143,3 +145,31 @@ TEST(SceneObjectTest, NamesTagsAndLayersReadAsTheirStrings) {
 }
 
 }  // namespace
+
+// Tens of thousands of meshes keep their colour packed; what is authored and
+// read is still a Color, and each channel keeps its nearest 255th.
+TEST(SceneObjectTest, AMeshKeepsItsColourToTheNearest255thOfEachChannel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float authored;
+        float kept;
+    } cases[] = {{0, 0}, {1, 1}, {0.43f, 110 / 255.0f}, {0.8f, 0.8f}, {0.001f, 0}, {-0.5f, 0}, {7, 1}, {nan, 0}};
+    for (const auto& c : cases) {
+        MeshRenderer mesh{.shape = "soldierSword"};
+        mesh.color = Color{c.authored, 0.6f, 1, 0.5f};
+        const Color kept = mesh.color;
+        EXPECT_EQ(kept, (Color{c.kept, 0.6f, 1, 128 / 255.0f})) << c.authored;
+    }
+    EXPECT_EQ(Color(MeshRenderer{}.color), (Color{1, 1, 1, 1}));
+
+    // A visitor (the loader, the hash) sees a Color, and what it writes is kept.
+    MeshRenderer mesh;
+    Reflect(mesh, [](const char* name, auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, Color>) {
+            EXPECT_STREQ(name, "color");
+            EXPECT_EQ(field, (Color{1, 1, 1, 1}));
+            field = Color{0.2f, 0.4f, 0.6f, 1};
+        }
+    });
+    EXPECT_EQ(Color(mesh.color), (Color{0.2f, 0.4f, 0.6f, 1}));
+}
