@@ -243,7 +243,7 @@ private:
 };
 
 // Six or so objects a unit: every 8 bytes here is about 50 a unit.
-static_assert(sizeof(void*) != 8 || sizeof(SceneObject) <= 152, "a scene object grew");
+static_assert(sizeof(void*) != 8 || sizeof(SceneObject) <= 144, "a scene object grew");
 
 template <class Part>
 Part& SceneObject::Add(Part part) {

@@ -1,22 +1,27 @@
 // A list for the few items a scene object holds (its children, its
-// behaviours): 16 bytes against a vector's 24, and the first item is kept
-// inside the list itself, so an object with one child or one behaviour makes
-// no heap node for it. Past one item it grows as a vector does, the room for
-// a few items in slots of its size, more on the heap.
+// behaviours): 12 bytes against a vector's 24 (16 where the item wants 8-byte
+// alignment), and the first item is kept inside the list itself, so an object
+// with one child or one behaviour makes no heap node for it. Past one item it
+// grows as a vector does, the room for a few items in slots of its size, more
+// on the heap (past 127 items, a power of two of them).
 //
 // Use: as a std::vector of the same items (size, [], iteration, push_back,
 // emplace_back, erase, reserve, clear); it moves but does not copy
 // (std::vector<T>(list.begin(), list.end()) for a copy). Pointers into it stay
 // valid until it grows or shrinks. Items must fit in 8 bytes (a handle, a
-// unique_ptr). Not here: what the items mean (SceneObject.h).
+// unique_ptr); a list holds at most kMaxSize (std::length_error past it).
+// Not here: what the items mean (SceneObject.h).
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/scene/SlotPool.h"
@@ -31,6 +36,8 @@ class ShortList {
     static constexpr std::size_t kRoom = sizeof(T) > sizeof(T*) ? sizeof(T) : sizeof(T*);
 
 public:
+    static constexpr std::size_t kMaxSize = std::size_t{1} << 23;
+
     using value_type = T;
     using size_type = std::size_t;
     using iterator = T*;
@@ -53,9 +60,9 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    std::size_t capacity() const { return capacity_; }
+    std::size_t capacity() const { return RoomOf(room_); }
 
-    T* data() { return capacity_ == 1 ? Inline() : heap_; }
+    T* data() { return room_ == 0 ? Inline() : Heap(); }
     const T* data() const { return const_cast<ShortList*>(this)->data(); }
     T& operator[](std::size_t i) { return data()[i]; }
     const T& operator[](std::size_t i) const { return data()[i]; }
@@ -74,15 +81,15 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
     void reserve(std::size_t n) {
-        if (n > capacity_) Grow(n);
+        if (n > capacity()) Grow(n);
     }
     void push_back(const T& item) { emplace_back(item); }
     void push_back(T&& item) { emplace_back(std::move(item)); }
     template <class... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == capacity_) {
+        if (size_ == capacity()) {
             T item(std::forward<Args>(args)...);  // the argument may live in the list
-            Grow(std::size_t{capacity_} * 2);
+            Grow(capacity() * 2);
             return *::new (static_cast<void*>(data() + size_++)) T(std::move(item));
         }
         return *::new (static_cast<void*>(data() + size_++)) T(std::forward<Args>(args)...);
@@ -102,7 +109,15 @@ public:
     }
 
 private:
-    T* Inline() { return std::launder(reinterpret_cast<T*>(inline_)); }
+    T* Inline() { return std::launder(reinterpret_cast<T*>(item_)); }
+    // The heap room's address, kept in the first item's bytes: copied, so that
+    // the list asks only its item's alignment (4 bytes for a handle), not a pointer's.
+    T* Heap() const {
+        T* p;
+        std::memcpy(&p, item_, sizeof p);
+        return p;
+    }
+    void SetHeap(T* p) { std::memcpy(item_, &p, sizeof p); }
 
     // Room for a few items (up to 64 bytes) comes from slots of its size
     // (SlotPool.h): a unit's lists of four children and six behaviours take
@@ -125,29 +140,37 @@ private:
             default: ::operator delete(p);
         }
     }
+    // The room a list has, by its 8-bit code: 0 the first item's inside the
+    // list, 2 to 127 that many items, from 128 on 128 items doubled (code - 128) times.
+    static std::size_t RoomOf(std::uint32_t code) {
+        return code == 0 ? 1 : code < 128 ? code : std::size_t{1} << (code - 121);
+    }
+    // Room for at least n (from 2) items.
     void Grow(std::size_t n) {
-        T* grown = static_cast<T*>(Allocate(n * sizeof(T)));
+        if (n > kMaxSize) throw std::length_error("a short list of more than 8,388,608 items");
+        const auto code = static_cast<std::uint32_t>(n < 128 ? n : 121 + std::bit_width(n - 1));
+        T* grown = static_cast<T*>(Allocate(RoomOf(code) * sizeof(T)));
         std::uninitialized_move(begin(), end(), grown);
         std::destroy(begin(), end());
-        if (capacity_ > 1) Free(heap_, std::size_t{capacity_} * sizeof(T));
-        heap_ = grown;
-        capacity_ = static_cast<std::uint32_t>(n);
+        if (room_ > 0) Free(Heap(), capacity() * sizeof(T));
+        SetHeap(grown);
+        room_ = code;
     }
     void Release() {
         clear();
-        if (capacity_ > 1) Free(heap_, std::size_t{capacity_} * sizeof(T));
-        capacity_ = 1;
+        if (room_ > 0) Free(Heap(), capacity() * sizeof(T));
+        room_ = 0;
     }
     // Leaves the other empty, its first item's room inside it again.
     void Take(ShortList& other) {
-        if (other.capacity_ > 1) {
-            heap_ = other.heap_;
-            capacity_ = other.capacity_;
+        if (other.room_ > 0) {
+            SetHeap(other.Heap());
+            room_ = other.room_;
             size_ = other.size_;
-            other.capacity_ = 1;
+            other.room_ = 0;
             other.size_ = 0;
         } else {
-            capacity_ = 1;
+            room_ = 0;
             size_ = 0;
             if (other.size_ == 1) {
                 ::new (static_cast<void*>(Inline())) T(std::move(*other.Inline()));
@@ -157,12 +180,9 @@ private:
         }
     }
 
-    union {
-        T* heap_ = nullptr;  // capacity_ > 1
-        alignas(T) unsigned char inline_[kRoom];
-    };
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 1;  // 1: the item's room inside the list
+    alignas(T) unsigned char item_[kRoom];  // the first item, or the heap room's address
+    std::uint32_t size_ : 24 = 0;
+    std::uint32_t room_ : 8 = 0;  // RoomOf
 };
 
 }  // namespace Platform

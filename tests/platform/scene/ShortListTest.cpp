@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/Handles.h"
@@ -111,6 +112,7 @@ const Case kCases[] = {
     {"a few items", 2, 3000, 5},
     {"grown past many doublings", 3, 4000, 40},
     {"heavy churn near one item", 4, 6000, 1},
+    {"past 127 items, where the room doubles", 5, 3000, 300},
 };
 
 TEST(ShortList, RandomChangesHoldWhatAVectorHolds) {
@@ -121,7 +123,7 @@ TEST(ShortList, RandomChangesHoldWhatAVectorHolds) {
 }
 
 TEST(ShortList, KeepsOneItemInsideAndIsSmallerThanAVector) {
-    static_assert(sizeof(ShortList<ObjectRef>) == 16);
+    static_assert(sizeof(ShortList<ObjectRef>) == 12 && alignof(ShortList<ObjectRef>) == 4);
     static_assert(sizeof(ShortList<std::unique_ptr<int>>) <= 16);
     ShortList<ObjectRef> list;
     list.push_back(ObjectRef{5, 1});
@@ -129,6 +131,10 @@ TEST(ShortList, KeepsOneItemInsideAndIsSmallerThanAVector) {
     const auto* item = reinterpret_cast<const unsigned char*>(list.data());
     EXPECT_TRUE(item >= inside && item < inside + sizeof(list)) << "one item needs no heap node";
     list.push_back(ObjectRef{6, 1});
+    EXPECT_EQ(Values(list), (std::vector<int>{5, 6}));
+
+    // More than it can count is refused, and what it held is kept.
+    EXPECT_THROW(list.reserve(ShortList<ObjectRef>::kMaxSize + 1), std::length_error);
     EXPECT_EQ(Values(list), (std::vector<int>{5, 6}));
 }
 
