@@ -545,6 +545,11 @@ void Engine::AdvanceClocks() {
         for (ObjectRef ref : subtree_)
             if (scene.Get(ref).particles()) lookAt(ref);
     }
+    // The awake effects come last (an object made in the slot of one that went
+    // is looked at as itself): the last pass left them in storage order, and
+    // they are most of those looked at (tens of thousands in a large level),
+    // so only the few before them need sorting in among them.
+    const std::size_t fresh = effectsToLook_.size();
     for (ObjectRef ref : awakeEffects_) lookAt(ref);
 
     animatedUnsorted_ += animated_.size() - animatedBefore;
@@ -596,13 +601,24 @@ void Engine::AdvanceClocks() {
         return active;
     };
     // In storage order, the memory forwards; each effect's clock is its own.
-    std::sort(effectsToLook_.begin(), effectsToLook_.end(), [](ObjectRef a, ObjectRef b) { return a.index < b.index; });
+    const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
+    const auto awake = effectsToLook_.begin() + static_cast<std::ptrdiff_t>(fresh);
+    std::sort(effectsToLook_.begin(), awake, byIndex);
+    std::inplace_merge(effectsToLook_.begin(), awake, effectsToLook_.end(), byIndex);
     awakeEffects_.clear();
     for (std::size_t i = 0; i < effectsToLook_.size(); ++i) {
         if (i + kAhead < effectsToLook_.size()) PrefetchObject(scene.Slot(effectsToLook_[i + kAhead].index));
+        // Half as far ahead, the object has arrived: its effect's box, and the
+        // parent its activity is read from (a unit's, for its marks), with that
+        // parent's marks of this pass.
         if (i + kAhead / 2 < effectsToLook_.size())
-            if (const SceneObject* next = scene.Slot(effectsToLook_[i + kAhead / 2].index))
+            if (const SceneObject* next = scene.Slot(effectsToLook_[i + kAhead / 2].index)) {
                 if (const ParticleEffect* box = next->particles()) __builtin_prefetch(box);
+                if (const SceneObject* parent = next->parent.IsNull() ? nullptr : scene.Slot(next->parent.index)) {
+                    __builtin_prefetch(parent);
+                    if (next->parent.index < looked_.size()) __builtin_prefetch(&looked_[next->parent.index]);
+                }
+            }
         const ObjectRef ref = effectsToLook_[i];
         if (!scene.Exists(ref) || !scene.Get(ref).particles()) continue;
         const bool active = activeInHierarchy(ref);
