@@ -875,10 +875,7 @@ constexpr double kReferenceColourMin = 25;  // a crowd and the neutrals' clothin
 constexpr double kSeenColourMin = 10;       // two crowds under a simulated colour vision, unless their banners differ
 
 Srgb8 ToSrgb8(Color32 c) { return {c.r, c.g, c.b}; }
-Srgb8 ToSrgb8(Color c) {
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    return {byte(c.r), byte(c.g), byte(c.b)};
-}
+Srgb8 ToSrgb8(Color c) { return ToSrgb8(PackedColor(c).channels); }
 
 std::string Describe(Srgb8 c) {
     return "[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + "]";

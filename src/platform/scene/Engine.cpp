@@ -90,8 +90,16 @@ void KeepInOrder(std::vector<Item>& list, std::size_t& unsorted, Less less) {
     std::inplace_merge(list.begin(), tail, list.end(), less);
     unsorted = 0;
 }
+bool InStorageOrder(ObjectRef a, ObjectRef b) { return a.index < b.index; }
 void KeepInStorageOrder(std::vector<ObjectRef>& list, std::size_t& unsorted) {
-    KeepInOrder(list, unsorted, [](ObjectRef a, ObjectRef b) { return a.index < b.index; });
+    KeepInOrder(list, unsorted, InStorageOrder);
+}
+// Puts a list of objects in storage order whose entries from `sorted` on are
+// in it already: the few before them are sorted and merged in.
+void MergeIntoStorageOrder(std::vector<ObjectRef>& list, std::size_t sorted) {
+    const auto run = list.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::sort(list.begin(), run, InStorageOrder);
+    std::inplace_merge(list.begin(), run, list.end(), InStorageOrder);
 }
 
 // The frame's steps as the profiler names them, in their order.
@@ -601,10 +609,7 @@ void Engine::AdvanceClocks() {
         return active;
     };
     // In storage order, the memory forwards; each effect's clock is its own.
-    const auto byIndex = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
-    const auto awake = effectsToLook_.begin() + static_cast<std::ptrdiff_t>(fresh);
-    std::sort(effectsToLook_.begin(), awake, byIndex);
-    std::inplace_merge(effectsToLook_.begin(), awake, effectsToLook_.end(), byIndex);
+    MergeIntoStorageOrder(effectsToLook_, fresh);
     awakeEffects_.clear();
     for (std::size_t i = 0; i < effectsToLook_.size(); ++i) {
         if (i + kAhead < effectsToLook_.size()) PrefetchObject(scene.Slot(effectsToLook_[i + kAhead].index));
