@@ -90,7 +90,8 @@ void KeepInOrder(std::vector<Item>& list, std::size_t& unsorted, Less less) {
     std::inplace_merge(list.begin(), tail, list.end(), less);
     unsorted = 0;
 }
-bool InStorageOrder(ObjectRef a, ObjectRef b) { return a.index < b.index; }
+// A lambda, not a function: std::sort and std::inplace_merge inline it.
+constexpr auto InStorageOrder = [](ObjectRef a, ObjectRef b) { return a.index < b.index; };
 void KeepInStorageOrder(std::vector<ObjectRef>& list, std::size_t& unsorted) {
     KeepInOrder(list, unsorted, InStorageOrder);
 }
